@@ -1,0 +1,178 @@
+#pragma once
+// The 2D drawing context behind the OGLF2D* functions: a cairo image surface with the state,
+// path, paints, textures and fonts of an immediate-mode vector API.
+//
+// A frame starts with beginFrame (logical size and pixel ratio) and ends with endFrame; the
+// surface then holds premultiplied BGRA pixels (cairo's ARGB32) that a window uploads as a
+// texture, or that a headless user reads back. Nothing is cleared or uploaded until something
+// is drawn: an empty frame costs nothing. Belongs to one thread.
+#include <array>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "ui/gl/OGLCFontStash.h"
+#include "ui/gl/OGLF2D.h"
+
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+
+using OGLTXform = std::array<float, 6>;
+
+// A span of surface rows [top, bottom).
+struct OGLTRowSpan {
+  int top = 0, bottom = 0;
+  bool empty() const { return bottom <= top; }
+};
+
+struct OGLC2DContext {
+public:
+  // Null when the drawing library cannot be set up.
+  static std::unique_ptr<OGLC2DContext> make();
+  ~OGLC2DContext();
+  OGLC2DContext(const OGLC2DContext&) = delete;
+  OGLC2DContext& operator=(const OGLC2DContext&) = delete;
+
+  // Frames. The surface is width × ratio by height × ratio pixels (at least 1 × 1); logical
+  // units map onto it through the ratio. beginFrame resets the state and the path.
+  bool beginFrame(float width, float height, float pixelRatio);
+  void endFrame();
+  bool drawn() const { return drawn_; }
+  int pixelWidth() const { return pixelWidth_; }
+  int pixelHeight() const { return pixelHeight_; }
+  int stride() const { return stride_; }
+  // Premultiplied BGRA bytes, rows top to bottom; valid after endFrame.
+  const uint8_t* pixels() const;
+  // Rows that changed since the previous frame's content (drawn now, or drawn then and cleared).
+  OGLTRowSpan changedRows() const;
+  // One pixel as straight-alpha RGBA bytes; zeros outside the surface.
+  std::array<uint8_t, 4> readPixel(int x, int y) const;
+
+  void setUserData(void* data) { userData_ = data; }
+  void* userData() const { return userData_; }
+  OGLCFontStash& fonts() { return fonts_; }
+
+  // State and transform.
+  void save();
+  void restore();
+  void translate(float x, float y);
+  void scale(float sx, float sy);
+  const OGLTXform& transform() const { return state().xform; }
+  void intersectScissor(float x, float y, float w, float h);
+
+  // Paths.
+  void beginPath();
+  void moveTo(float x, float y);
+  void lineTo(float x, float y);
+  void bezierTo(float c1x, float c1y, float c2x, float c2y, float x, float y);
+  void closePath();
+  void pathWinding(int dir);
+  void rect(float x, float y, float w, float h);
+  void roundedRect(float x, float y, float w, float h, float radius);
+  void ellipse(float cx, float cy, float rx, float ry);
+  void arc(float cx, float cy, float r, float a0, float a1, int dir);
+
+  // Painting.
+  void setFillPaint(const OGLTPaint& paint);
+  void setStrokePaint(const OGLTPaint& paint);
+  void setStrokeWidth(float width) { state().strokeWidth = width; }
+  void fill();
+  void stroke();
+
+  // Textures: ids from 1; 0 when refused.
+  int makeTexture(int width, int height, const uint8_t* rgba);
+  bool syncTexture(int id, const uint8_t* rgba);
+  void freeTexture(int id);
+
+  // Text state.
+  void setFont(int face) { state().font = face; }
+  void setFontSize(float size) { state().fontSize = size; }
+  void setFontBlur(float blur) { state().fontBlur = blur; }
+  void setLetterSpacing(float spacing) { state().letterSpacing = spacing; }
+  void setLineHeight(float factor) { state().lineHeight = factor; }
+  void setTextAlign(int flags) { state().textAlign = flags; }
+  int textAlign() const { return state().textAlign; }
+
+  // Text. end null: up to the terminating zero.
+  float text(float x, float y, const char* string, const char* end);
+  void textBox(float x, float y, float width, const char* string, const char* end);
+  float textBounds(float x, float y, const char* string, const char* end, float* bounds);
+  void textBoxBounds(float x, float y, float width, const char* string, const char* end, float* bounds);
+  // rows null: counts every row.
+  int textBreakLines(const char* string, const char* end, float width, OGLTTextRow* rows, int max);
+  int textGlyphPositions(float x, float y, const char* string, const char* end, OGLTGlyphPosition* positions, int max);
+  // Ascender, descender and line height of the current face and size, in logical units.
+  bool textMetrics(float* ascender, float* descender, float* lineHeight);
+
+private:
+  struct State {
+    OGLTXform xform{1, 0, 0, 1, 0, 0};
+    OGLTPaint fill{};
+    OGLTPaint stroke{};
+    float strokeWidth = 1;
+    bool scissor = false;
+    float scissorRect[4] = {0, 0, 0, 0};  // device pixels: left, top, right, bottom
+    int font = 0;
+    float fontSize = 16;
+    float fontBlur = 0;
+    float letterSpacing = 0;
+    float lineHeight = 1;
+    int textAlign = kOGLAlignLeft | kOGLAlignBaseline;
+  };
+  struct Segment {
+    bool curve;
+    float c1x, c1y, c2x, c2y, x, y;  // device space; c1, c2 only for curves
+  };
+  struct Subpath {
+    float x, y;  // start, device space
+    std::vector<Segment> segments;
+    bool closed = false;
+    int winding = kOGLWindingSolid;
+  };
+  struct Texture {
+    cairo_surface_t* surface = nullptr;
+    int width = 0, height = 0;
+  };
+  struct CachedGradient;
+  struct TextStyle {
+    int face = -1;
+    int size10 = 0;  // tenths of a scaled pixel
+    int blur = 0;
+    float spacing = 0;
+    int align = 0;
+    float scale = 1;  // scaled units per logical unit
+  };
+
+  OGLC2DContext() = default;
+  State& state() { return states_.back(); }
+  const State& state() const { return states_.back(); }
+  void point(float x, float y, float& dx, float& dy) const;
+  void startDrawing();
+  void markDirtyRows(double y0, double y1);
+  void emitPath(bool forFill);
+  bool applyScissor();
+  bool applyPaint(const OGLTPaint& paint);
+  void paintPath(bool forFill);
+  bool applyBoxGradient(const OGLTPaint& paint);
+  // The text settings at the current scale; false without a usable face, size or scale.
+  bool textStyle(TextStyle& style) const;
+  void blendGlyph(const OGLTGlyph& glyph, int x, int y, uint32_t color, const int clip[4]);
+  void maskGlyph(const OGLTGlyph& glyph, int x, int y);
+
+  cairo_surface_t* surface_ = nullptr;
+  cairo_t* cairo_ = nullptr;
+  int pixelWidth_ = 0, pixelHeight_ = 0, stride_ = 0;
+  float pixelRatio_ = 1;
+  float sourceAlpha_ = 1;  // a texture pattern's alpha, applied when painting
+  bool drawn_ = false;
+  OGLTRowSpan dirty_, previousDirty_;
+  void* userData_ = nullptr;
+  std::vector<State> states_{State{}};
+  std::vector<Subpath> path_;
+  std::unordered_map<int, Texture> textures_;
+  int nextTexture_ = 1;
+  std::list<std::unique_ptr<CachedGradient>> gradients_;
+  OGLCFontStash fonts_;
+};
