@@ -1,0 +1,20 @@
+#pragma once
+// Inside the kit: the one JPEG decoding loop, shared by the converter and the image loader.
+#include <cstdint>
+
+// Called once the stream's size is known and before any row is written: answers where row 0
+// goes and sets *stride to the distance between rows, or answers null to refuse the image.
+// rowBytes is width x the output colour space's bytes per pixel.
+using IMKTJPEGRowsFor = uint8_t* (*)(void* context, uint32_t width, uint32_t height, uint64_t rowBytes,
+                                     uint64_t* stride);
+
+// Decodes with libjpeg into the output colour space (a J_COLOR_SPACE value) with the fast
+// integer DCT, installing the standard Huffman tables when the stream has none. Answers true
+// when the whole image was decoded; false for a refused size, a corrupt stream, or one that ends
+// early. libjpeg's messages go to the log.
+bool IMKFDecodeJPEG(const uint8_t* bytes, uint64_t length, int colorSpace, IMKTJPEGRowsFor rowsFor, void* context);
+
+// Whether the bytes begin like a JPEG stream (start-of-image marker and another marker).
+inline bool IMKFLooksLikeJPEG(const uint8_t* bytes, uint64_t length) {
+  return length >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
