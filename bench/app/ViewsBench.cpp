@@ -1,26 +1,62 @@
 // The workbench's views all open at once in a headless window of 1280 x 960, reopened from
 // settings that say every view was visible (four CTM views, the vision feeds, the inject and
-// COCO feed views and both labelling views), one whole frame per step. Each step a tick of
-// three chunks reaches the timeline and the chunk viewer as their observers would hand it over.
-// Counters: the frame time's median and 99th percentile in ms, and the peak resident memory in
-// kB after 1 000 and after 10 000 ticks (it should not grow once the views' bounded memories of
-// ticks are full). Target: p99 under 16 ms on one core with the software GL driver.
+// COCO feed views and both labelling views), one whole frame per step, with the UI application's
+// scheduler for the views' background loads. The resource folder (rsc) is copied beside the
+// benchmark, where the program looks for it beside itself.
+//
+// Each step a tick of three chunks reaches the timeline and the chunk viewer as their observers
+// would hand it over. Every tenth step the vision road publishes an image set, handed to the
+// vision views' own observers, which deliver it on the window's thread as they do in the
+// program: the 640 x 480 image of "qav.stream" (image feed), the segmented images of both
+// fields (segmented feeds and labelling views: 640 x 480 peripheral, the 320 x 240 foveal
+// region) and the labelled ones (labelled feeds: the segmenter's input with the scene's objects
+// as detections named and coloured from the resources). One step in ten (three image sets a
+// second at 30 frames a second) gives a thousand frames that take new images, ten times the
+// hundred slowest frames the 99th percentile stands on: the percentile is that of the image
+// frames, which an image every hundredth step would only graze. A labelling view takes the
+// first image only and then waits for its user, as in the program. The statements are made
+// before the timed loop from one synthetic scene per field (segmented at step 16, as the
+// demonstration does): only the views' handling, the frame and the due work after it are timed.
+//
+// Counters: the frame time's median and 99th percentile in ms, the peak resident memory in kB
+// after 1 000 and after 10 000 ticks (it should not grow once the views' bounded memories of
+// ticks are full and their bitmaps made), the ticks a view dropped and the log lines that say
+// something failed (both should be 0). Target: p99 under 16 ms on one core with the software GL
+// driver, and no memory growth after warm-up.
 #include <benchmark/benchmark.h>
+#include <gtest/gtest.h>  // the vision kit's tap checks with it
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/ctm/VSKBTermViewer.h"
 #include "app/ctm/VSKCTimelineView.h"
+#include "app/shell/VSKFPaths.h"
 #include "app/shell/VSKFWindowViews.h"
+#include "app/vision/VSKCImageView.h"
+#include "app/vision/VSKCLabeledView.h"
+#include "app/vision/VSKCLabelingView.h"
+#include "app/vision/VSKCSegmentedView.h"
+#include "app/vision/VSKFLabelingLabels.h"
 #include "framework/core/JSKCReader.h"
+#include "framework/core/LLKCObjectDeque.h"
 #include "framework/core/LLKFLog.h"
+#include "framework/core/NRKCPolygon.h"
 #include "framework/substrate/MRKCReader.h"
 #include "framework/substrate/MRKCSquib.h"
+#include "imagekit/VSKFPolygon.h"
+#include "modules/vision/classifier/QAVFFakeClassifier.h"
+#include "tests/core/TemporaryFolder.h"
+#include "tests/support/dataset/SegmentedScenes.h"
+#include "tests/vision/VisionTestKit.h"
 #include "tests/widgets/QELTestHeadlessWindow.h"
+#include "ui/widgets/QELBApplication.h"
 
 namespace {
 
@@ -28,6 +64,10 @@ const char* const kEveryView[] = {"ui.conversation",      "ui.timeline",        
                                   "ui.uvc.feed",          "ui.qav.seg.fovl",     "ui.qav.seg.peri", "ui.qav.lab.fovl",
                                   "ui.qav.lab.peri",      "ui.inject",           "ui.inject.keys",  "ui.cocofeed",
                                   "ui.qav.labeling.fovl", "ui.qav.labeling.peri"};
+// What log lines saying that something failed contain.
+const char* const kFailed[] = {"fail", "cannot", "could not"};
+constexpr uint64_t kImageEvery = 10;
+constexpr uint32_t kSuperpixelStep = 16;
 
 double peakKilobytes() {
   std::ifstream status("/proc/self/status");
@@ -52,24 +92,144 @@ Ref<MRKCSquib> tickSquib(uint64_t tick) {
   return statement ? MRKCSquib::squibWithLabel("ctm.tick", statement, 5.0f) : nullptr;
 }
 
+Ref<MRKCSquib> squibOf(const Ref<MRKCStatement>& statement) {
+  return statement ? MRKCSquib::squibWithLabel(statement->label(), statement.get(), 2.0f) : nullptr;
+}
+
+// The scene's objects as the fake classifier publishes them for the channel: slot, the class
+// the resources name for the object's COCO category, and the outlines resampled. An object whose
+// category has no class is left out, as the classifier leaves out unlabelled objects.
+Ref<MRKCList> detections(const dataset::Scene& scene, const std::string& channel, bool peripheral) {
+  Ref<JSKCFrame> labels = QAVFFakeClassifierReadJSON(VSKFResourcePath("labels.json").c_str());
+  Ref<JSKCFrame> coco = QAVFFakeClassifierReadJSON(VSKFResourcePath("coco.json").c_str());
+  const std::vector<std::string> names = labels ? VSKFLabelingLabelNames(*labels, channel) : std::vector<std::string>();
+  Ref<LLKCData> table = coco ? VSKFLabelingLabelsTable(*coco, peripheral, names) : nullptr;
+  Ref<MRKCList> found = MRKCList::list();
+  for (uint32_t slot = 0; table && found && slot < scene.objects.size(); ++slot) {
+    const dataset::Object& object = scene.objects[slot];
+    uint32_t number = 0;
+    if ((size_t{object.ctid} + 1) * sizeof number > table->length()) continue;
+    std::memcpy(&number, table->bytes() + size_t{object.ctid} * sizeof number, sizeof number);
+    Ref<MRKCSymbol> name = number > 0 && number < names.size() ? MRKCSymbol::symbolWithValue(names[number]) : nullptr;
+    Ref<LLKCObjectDeque> outlines = LLKCObjectDeque::deque();
+    if (!name || !outlines) continue;
+    for (const std::vector<cv::Point>& part : object.parts) {
+      std::vector<NRKTPoint> points;
+      for (const cv::Point& point : part) points.push_back({float(point.x), float(point.y)});
+      Ref<NRKCPolygon> outline = NRKCPolygon::polygonWithLength(uint32_t(points.size()), points.data());
+      Ref<NRKCPolygon> even = VSKFPolygonResample(outline, kQAVDetectionPoints);
+      (void)outlines->append(even ? even : outline);
+    }
+    if (Ref<MRKCList> entry = QAVFFakeClassifierMakeTerms(slot, name.get(), outlines.get())) found->append(entry.get());
+  }
+  return found && found->count() > 0 ? found : nullptr;
+}
+
+// What the vision road publishes for one field of view: the segmenter's statement on
+// "qav.stream.<field>.seg" and the fake classifier's on "qav.stream.<field>.lab" (the same image
+// with the detections added to its ancillary frame).
+struct Field {
+  Ref<MRKCSquib> segmented, labelled;
+};
+
+Field fieldOf(const dataset::Scene& scene, const std::string& folder, const std::string& field) {
+  Ref<MRKCStatement> made = dataset::segmented(scene, folder, kSuperpixelStep);
+  if (!made) return {};
+  MRKCList* terms = made->terms();
+  auto republished = [&](const std::string& label, MRKBTerm* ancillary) {
+    return MRKFMakeStatementWith4Terms(label, terms->fetchAtIndex(0), terms->fetchAtIndex(1), terms->fetchAtIndex(2),
+                                       ancillary, made->value());
+  };
+  const std::string channel = "qav.stream." + field + ".seg";
+  Ref<MRKCList> objects = detections(scene, channel, field == "peri");
+  Ref<MRKCFrame> ancillary = asFrame(terms->fetchAtIndex(3))->copy();
+  if (!objects || !ancillary || ancillary->store(objects.get(), "objects") != 0) return {};
+  return {squibOf(republished(channel, terms->fetchAtIndex(3))),
+          squibOf(republished("qav.stream." + field + ".lab", ancillary.get()))};
+}
+
+// A vision view's observer, the squib it hands the view every image set, and whether the view
+// shows an image (its picture box holds a bitmap).
+struct Feed {
+  ZRVCObserver* observer;
+  Ref<MRKCSquib> squib;
+  std::function<bool()> showsImage;
+};
+
+template <typename View>
+Feed feedOf(QELBWindow* window, const char* key, Ref<MRKCSquib> squib) {
+  auto* view = dynamic_cast<View*>(window->locate(key));
+  if (!view) return {};
+  return {view->state().observer.get(), std::move(squib), [view] { return bool(view->state().picture->bitmap()); }};
+}
+
+// The vision views of the window with their squibs; empty when a view or an image is missing.
+std::vector<Feed> visionFeeds(QELBWindow* window) {
+  TemporaryFolder folder;
+  const dataset::Scene peripheral = dataset::synthetic(1, 640, 480, 7).front();
+  const Field peri = fieldOf(peripheral, folder.path(), "peri");
+  const Field fovl = fieldOf(dataset::synthetic(1, 320, 240, 8).front(), folder.path(), "fovl");
+  const cv::Mat& bgr = peripheral.bgr;
+  Ref<MRKCSquib> image = squibOf(makeImage("qav.stream", "bgr", uint64_t(bgr.cols), uint64_t(bgr.rows),
+                                           std::vector<uint8_t>(bgr.datastart, bgr.dataend)));
+  std::vector<Feed> feeds = {feedOf<VSKCImageView>(window, "ui.uvc.feed", image),
+                             feedOf<VSKCSegmentedView>(window, "ui.qav.seg.fovl", fovl.segmented),
+                             feedOf<VSKCSegmentedView>(window, "ui.qav.seg.peri", peri.segmented),
+                             feedOf<VSKCLabeledView>(window, "ui.qav.lab.fovl", fovl.labelled),
+                             feedOf<VSKCLabeledView>(window, "ui.qav.lab.peri", peri.labelled),
+                             feedOf<VSKCLabelingView>(window, "ui.qav.labeling.fovl", fovl.segmented),
+                             feedOf<VSKCLabelingView>(window, "ui.qav.labeling.peri", peri.segmented)};
+  const bool whole = std::all_of(feeds.begin(), feeds.end(), [](const Feed& f) { return f.observer && f.squib; });
+  return whole ? feeds : std::vector<Feed>();
+}
+
+// The resource files the views load when they are attached have arrived.
+bool resourcesLoaded(QELBWindow* window) {
+  for (const char* key : {"ui.qav.lab.fovl", "ui.qav.lab.peri"}) {
+    auto* view = dynamic_cast<VSKCLabeledView*>(window->locate(key));
+    if (!view || view->state().colours.empty()) return false;
+  }
+  for (const char* key : {"ui.qav.labeling.fovl", "ui.qav.labeling.peri"}) {
+    auto* view = dynamic_cast<VSKCLabelingView*>(window->locate(key));
+    if (!view || view->state().labelNames->count() == 0) return false;
+  }
+  return true;
+}
+
 void BM_EveryViewOpen(benchmark::State& state) {
-  // Ticks a view could not read would make the figures meaningless: they are counted.
-  size_t dropped = 0;
-  (void)LLKFLogSetSink([&](const std::string& line) { dropped += line.find("dropped") != std::string::npos; });
+  // Ticks a view could not read and anything that failed would make the figures meaningless:
+  // they are counted (the lines still reach standard error). Loads report from the scheduler's
+  // threads; the sink goes before the counts do, whichever way the benchmark ends.
+  std::atomic<size_t> dropped = 0, failures = 0;
+  (void)LLKFLogSetSink([&](const std::string& line) {
+    dropped += line.find("dropped") != std::string::npos;
+    failures += std::any_of(std::begin(kFailed), std::end(kFailed),
+                            [&](const char* word) { return line.find(word) != std::string::npos; });
+  });
+  struct SinkRemoval {
+    ~SinkRemoval() { (void)LLKFLogSetSink(nullptr); }
+  } sinkRemoval;
+  Ref<QELCApplication> application = QELCApplication::applicationWithName("app-views-bench", 0, nullptr);
   Ref<QELTestHeadlessWindow> window = QELTestHeadlessWindow::make({1280, 960});
   std::string text = "{";
   for (const char* key : kEveryView)
     text += std::string(text.size() > 1 ? ", \"" : "\"") + key + "\": {\"visible\": true}";
   Ref<JSKCFrame> settings = JSKCReader::reader()->readFromString(text + "}");
-  if (!window || !settings) {
-    state.SkipWithError("no window or settings");
+  if (!application || !window || !settings) {
+    state.SkipWithError("no application, window or settings");
     return;
   }
   VSKFWindowRestoreViews(window.get(), settings.get());
   QELBWidget* timeline = window->locate("ui.timeline");
   QELBWidget* gist = window->locate("ui.gist");
-  if (!timeline || !gist) {
-    state.SkipWithError("the views did not open");
+  if (!timeline || !gist || !window->pumpUntil([&] { return resourcesLoaded(window.get()); })) {
+    state.SkipWithError("the views did not open or did not load their resources (rsc beside the benchmark)");
+    return;
+  }
+  // The detections are named from the resources.
+  const std::vector<Feed> feeds = visionFeeds(window.get());
+  if (feeds.empty()) {
+    state.SkipWithError("the vision images were not made");
     return;
   }
   std::vector<double> frames;
@@ -80,17 +240,25 @@ void BM_EveryViewOpen(benchmark::State& state) {
     auto start = std::chrono::steady_clock::now();
     timeline->onMessaged(LLKCMessage::messageWithCode(LLKTMessageCode{kVSKTimelineSquib, 1, 0}, squib));
     gist->onMessaged(LLKCMessage::messageWithCode(LLKTMessageCode{kVSKViewerSquib, 1, 0}, squib));
+    if (tick % kImageEvery == 0) {
+      for (const Feed& feed : feeds) feed.observer->onReceivedSquib(feed.squib.get(), "qav");
+      (void)window->pump();
+    }
     window->frame();
     frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     if (tick == 1000) state.counters["peak_kB_1000_ticks"] = peakKilobytes();
   }
   state.counters["peak_kB_end"] = peakKilobytes();
+  // A labelling view shows its image once its background render has reported.
+  if (!window->pumpUntil(
+          [&] { return std::all_of(feeds.begin(), feeds.end(), [](const Feed& f) { return f.showsImage(); }); }))
+    state.SkipWithError("a vision view showed no image");
   state.counters["ticks_dropped"] = static_cast<double>(dropped);
+  state.counters["failures"] = static_cast<double>(failures);
   std::sort(frames.begin(), frames.end());
   state.counters["median_ms"] = frames[frames.size() / 2];
   state.counters["p99_ms"] = frames[frames.size() * 99 / 100];
   window->close();
-  (void)LLKFLogSetSink(nullptr);
 }
 
 }  // namespace
