@@ -2,7 +2,8 @@
 // One bubble of the conversation feed: who spoke, what kind of bubble it is, what it shows, its
 // place in the feed's content (kept for good) and the content size measured once when it was
 // appended, so that a bubble scrolled back into view is rebuilt without measuring again. The
-// wrap widget exists only while the entry is in view. Window's thread only.
+// wrap widget exists only while the entry is in view. Read-only but to the conversation view,
+// which keeps the feed. Window's thread only.
 #include <cstdint>
 
 #include "framework/core/LLKCMessage.h"
@@ -25,13 +26,19 @@ public:
   // Null for a null term; the frame starts as {0, 0, w, h}.
   [[nodiscard]] static Ref<VSKCConversationEntry> entryWithTerm(Ref<MRKBTerm> term, OGLTSize size);
 
-  LLKTMessageCode iCode{};
-  Ref<MRKCSymbol> iRefUid;  // what the entry answers; a CTM entry with one can be rated
-  Ref<QELBGroup> iBWrap;    // the wrap while on screen
-  Ref<MRKBTerm> iTerm;      // a message's string, or [text, options] of a pick-one
-  OGLTRect iFrame{};
-  OGLTSize iCSize{};
-  int32_t iCPick = -1;
+  const LLKTMessageCode& code() const { return iCode; }
+  // What the entry answers; a CTM entry with one can be rated.
+  const Ref<MRKCSymbol>& refUid() const { return iRefUid; }
+  // The wrap while on screen, else null.
+  const Ref<QELBGroup>& wrap() const { return iBWrap; }
+  // A message's string, or [text, options] of a pick-one.
+  const Ref<MRKBTerm>& term() const { return iTerm; }
+  // Its place in the feed's content.
+  const OGLTRect& frame() const { return iFrame; }
+  // The content's measure, taken once when the entry was appended.
+  OGLTSize contentSize() const { return iCSize; }
+  // The option the user chose of a pick-one, or -1.
+  int32_t chosen() const { return iCPick; }
 
   uint32_t speaker() const { return iCode.uid; }
   uint32_t kind() const { return iCode.tag; }
@@ -41,5 +48,16 @@ public:
 private:
   template <typename T, typename... Args>
   friend Ref<T> makeRef(Args&&... args);
+  // The view's feed places the entry, measures it, shows and drops its wrap and records the
+  // choice.
+  friend class VSKCConversationView;
   VSKCConversationEntry() = default;
+
+  LLKTMessageCode iCode{};
+  Ref<MRKCSymbol> iRefUid;
+  Ref<QELBGroup> iBWrap;
+  Ref<MRKBTerm> iTerm;
+  OGLTRect iFrame{};
+  OGLTSize iCSize{};
+  int32_t iCPick = -1;
 };
