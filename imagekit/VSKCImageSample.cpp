@@ -169,6 +169,6 @@ VSKTImageExtent VSKCImageSample::imageExtent() const {
 }
 
 bool VSKFImageSampleNameIsSafe(std::string_view name) {
-  return !name.empty() && name.size() <= 127 && name != "." && name != ".." &&
+  return !name.empty() && name.size() <= kVSKSampleNameMax && name != "." && name != ".." &&
          name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }

@@ -161,6 +161,11 @@ private:
   mutable std::mutex monitor_;
 };
 
+// The longest sample name: "<name>.bin" within the 255 bytes of a file name.
+inline constexpr size_t kVSKSampleNameMax = 251;
+// The longest name a sample file's name field holds; a longer name is held cut to its first
+// characters within that many bytes (the file's own name keeps the whole).
+inline constexpr size_t kVSKSampleFileNameFieldMax = 127;
 // Whether a sample name can name a file in the sample folder: not empty, not "." or "..", no "/"
-// and no NUL, at most 127 bytes (what the file's name field takes).
+// and no NUL, at most kVSKSampleNameMax bytes.
 bool VSKFImageSampleNameIsSafe(std::string_view name);

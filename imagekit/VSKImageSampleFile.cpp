@@ -12,7 +12,7 @@
 namespace {
 
 constexpr uint8_t kMagic[2] = {'B', ' '};
-constexpr uint32_t kLargestName = 127;
+constexpr uint32_t kLargestName = kVSKSampleFileNameFieldMax;
 constexpr uint32_t kLargestGrid = 0xFFFF;
 
 // Floats travel as their little-endian IEEE 754 bits.
@@ -101,9 +101,20 @@ const float* coordinates(const std::pmr::vector<NRKTPoint>& points) {
   return reinterpret_cast<const float*>(points.data());
 }
 
+// What the name field holds of the name: all of it, or its first characters within the field's
+// bytes (never half a UTF-8 character).
+std::string_view nameField(std::string_view name) {
+  if (name.size() <= kLargestName) return name;
+  size_t length = kLargestName;
+  while (length > 0 && (static_cast<uint8_t>(name[length]) & 0xC0) == 0x80) --length;
+  return name.substr(0, length);
+}
+
 // Why a sample cannot make a file the reader takes; null when it can.
 const char* refusal(const VSKCImageSample& sample) {
-  if (!VSKFImageSampleNameIsSafe(sample.name())) return "its name is empty, too long or not a plain file name";
+  if (sample.name().size() > kVSKSampleNameMax)
+    return "its name is longer than the 251 bytes a file name leaves it beside \".bin\"";
+  if (!VSKFImageSampleNameIsSafe(sample.name())) return "its name is empty or not a plain file name";
   if (!sample.rows() || !sample.cols() || !sample.size() || sample.rows() > kLargestGrid ||
       sample.cols() > kLargestGrid || sample.size() > kLargestGrid)
     return "rows, cols and size must be 1 to 65535";
@@ -151,10 +162,10 @@ bool VSKImageSampleFile::write(const VSKCImageSample& sample, std::vector<uint8_
   LLKBEncoder& out = *encoder;
   const NRKTPoint offset = sample.offset();
   const float offsetXY[2] = {offset.x, offset.y};
+  const std::string_view field = nameField(sample.name());
   bool written = out.encodeBuffer(kMagic, sizeof kMagic) &&
                  out.encodeBuffer(sample.objects().data(), kVSKObjectSlots) &&
-                 out.encodeUint32(uint32_t(sample.name().size())) &&
-                 out.encodeBuffer(sample.name().data(), sample.name().size()) &&
+                 out.encodeUint32(uint32_t(field.size())) && out.encodeBuffer(field.data(), field.size()) &&
                  out.encodeUint16(uint16_t(sample.feed())) && out.encodeUint16(uint16_t(sample.rows())) &&
                  out.encodeUint16(uint16_t(sample.cols())) && out.encodeUint16(uint16_t(sample.size())) &&
                  encodeFloats(out, offsetXY, 2) && out.encodeUint32(sample.superpixelCount());

@@ -7,7 +7,8 @@
 //   1        1     ' '
 //   2        32    object slots, one label byte each, slot 0 first
 //   34       4     n, the name's length: 1 to 127
-//   38       n     the name, no terminator
+//   38       n     the name, no terminator; a longer name (up to kVSKSampleNameMax bytes, which
+//                  the file's own name holds) is cut to its first characters within 127 bytes
 //   38+n     2     feed (its low 16 bits)
 //   40+n     2     rows      (not 0)
 //   42+n     2     cols      (not 0)

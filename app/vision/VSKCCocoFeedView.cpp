@@ -6,7 +6,6 @@
 #include "framework/core/LLKFLog.h"
 #include "ui/widgets/QELBButton.h"
 #include "ui/widgets/QELBCheckbox.h"
-#include "ui/widgets/QELBGroup.h"
 #include "ui/widgets/QELBPickDialog.h"
 #include "ui/widgets/QELBWindow.h"
 
@@ -15,6 +14,8 @@
 namespace {
 const QELTGroupSetup kSetupSurface = {kQELGroupColumn, 1.0f, 1.0f, 0.0f, kQELGroupUniformCross | kQELGroupUniformMain};
 constexpr const char* kSourcePath = "src.path";
+// Between the buttons and the message below them.
+constexpr float kMessageGap = 4;
 // How long closing the feed waits for its worker to end.
 constexpr std::chrono::milliseconds kWorkerGrace{500};
 
@@ -39,6 +40,8 @@ Ref<VSKCCocoFeedView> VSKCCocoFeedView::viewWithSize(OGLTSize size, OGLTPoint po
 
 bool VSKCCocoFeedView::build() {
   Ref<QELCGroup> group = QELCGroup::widgetWithSize({0, 0}, {0, 0}, &kSetupSurface);
+  buttons_ = group;
+  message_ = QELCLabel::widgetWithAlignment(kOGLAlignLeft | kOGLAlignTop, "");
   const struct {
     const char* label;
     uint32_t tag;
@@ -54,24 +57,24 @@ bool VSKCCocoFeedView::build() {
   Ref<QELCCheckbox> random = QELCCheckbox::widgetWithSize({0, 0}, {0, 0}, "random sample");
   random->setOnClick(feedMessage(kVSKCocoFeedRandom));
   worker_ = VSKCCocoFeedWorker::workerWithTarget(this);
-  return group->attach(random) && attach(group);
+  return group->attach(random) && attach(group) && attach(message_);
 }
 
 void VSKCCocoFeedView::onAttachedIntoWindow() {
   const std::string path = config()->stringForLabel(kSourcePath, "");
   Ref<LLKCFSFolder> folder = path.empty() ? nullptr : LLKCFSFolder::folderWithFullPath(path.c_str());
   ZRVBView::onAttachedIntoWindow();
-  resizeWithWindow(window());
+  tell(status(), "");
   // A worker runs once: a view attached again gets one that goes on with the random order its
   // check box shows and the frame count.
   if (worker_->getUid() != 0) worker_ = VSKCCocoFeedWorker::workerFollowing(*worker_);
   if (!worker_->start()) {
-    setStatus("the feed cannot start");
+    tell("the feed cannot start", "close the view and open it again");
     LLKFLog("cocofeed : the worker cannot start");
     return;
   }
   if (folder) toWorker(kVSKCocoFeedFolder, folder);
-  else if (!path.empty()) setStatus("the source folder " + path + " is gone: choose another");
+  else if (!path.empty()) tell("the source folder is gone", path + " no longer exists: choose another");
 }
 
 void VSKCCocoFeedView::onLeavingWindow() {
@@ -101,18 +104,23 @@ void VSKCCocoFeedView::onMessaged(const Ref<LLKCMessage>& message) {
     case kVSKCocoFeedRepeat:
     case kVSKCocoFeedRewind:
     case kVSKCocoFeedRandom:
-      setStatus("");
+      tell("", "");
       toWorker(message->tag());
       break;
     case kVSKCocoFeedPicked:
       if (Ref<LLKCFSFolder> folder = message->details().objectForKeyAs<LLKCFSFolder>("folder")) {
         (void)config()->storeString(folder->absFullPath(), kSourcePath);
-        setStatus("");
+        tell("", "");
         toWorker(kVSKCocoFeedFolder, folder);
       }
       break;
     case kVSKCocoFeedTell:
-      if (Ref<LLKCString> text = message->payloadAs<LLKCString>()) setStatus(text->string());
+      if (Ref<LLKCString> text = message->payloadAs<LLKCString>()) {
+        Ref<LLKCString> detail = message->details().objectForKeyAs<LLKCString>("detail");
+        tell(text->string(), detail ? detail->string() : std::string());
+        // The labelling tool that asked for this image may ask again.
+        if (window()) (void)window()->broadcast(LLKCMessage::messageWithCode(kVSKCocoFeedNoImage, text));
+      }
       break;
     default:
       break;
@@ -132,6 +140,20 @@ void VSKCCocoFeedView::openFolderDialog() {
   dialog->setTarget(Ref<QELBWidget>(this));
   dialog->setOnSelect(feedMessage(kVSKCocoFeedPicked));
   if (!window() || !window()->attach(dialog)) setStatus("the folder dialog cannot be opened");
+}
+
+void VSKCCocoFeedView::tell(const std::string& text, const std::string& detail) {
+  setStatus(text);
+  message_->setText(detail.empty() ? text : text + ": " + detail);
+  QELBWindow* owner = window();
+  if (!owner) return;
+  buttons_->resizeWithWindow(owner);
+  const OGLTRect below = buttons_->frame();
+  message_->setWidth(below.right - below.left);
+  const float height = message_->text().empty() ? 0 : message_->preferredSizeWithWindow(owner).h;
+  const float top = below.bottom + (height > 0 ? kMessageGap : 0);
+  message_->setFrame({below.left, top, below.right, top + height});
+  setSize(preferredSizeWithWindow(owner));
 }
 
 void VSKCCocoFeedView::toWorker(uint32_t tag, Ref<LLKBObject> payload) {

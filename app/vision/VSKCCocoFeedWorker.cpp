@@ -161,6 +161,7 @@ void VSKCCocoFeedWorker::tell(const std::string& text, const std::string& detail
   told_ = text;
   Ref<LLKCMessage> message =
       LLKCMessage::messageWithCode({kVSKCocoFeedUid, kVSKCocoFeedTell, 0}, LLKCString::stringWithString(text));
+  if (message) (void)message->details().storeObject(LLKCString::stringWithString(detail), "detail");
   std::lock_guard lock(targetMutex_);
   if (target_) (void)target_->poke(message);
 }

@@ -6,8 +6,8 @@
 //
 // When a request cannot be met (no folder, the end of the folder, an image or annotation file
 // that cannot be read) the worker drops the request and pokes its target with kVSKCocoFeedTell
-// carrying a short text as payload ("no more images", "cannot read <file>"; the log line adds
-// the details), then waits for the next request. The log gets one line per event: asking again
+// carrying a short text as payload ("no more images", "cannot read <file>") and the reason and
+// what to do under "detail" (the log line has both), then waits for the next request. The log gets one line per event: asking again
 // for what was just refused is not logged again. An image whose annotations cannot be read is
 // not published: it would pass for an image without objects. In random order the folder wraps
 // around at its end.
@@ -37,7 +37,7 @@ enum : uint32_t {
   kVSKCocoFeedRewind = 4,
   kVSKCocoFeedPicked = 5,  // the folder dialog's selection, "folder" in the details
   kVSKCocoFeedRandom = 6,
-  kVSKCocoFeedTell = 7,  // from the worker: "text" for the user
+  kVSKCocoFeedTell = 7,  // from the worker: the text for the user, "detail" in the details
 };
 
 class VSKCCocoFeedWorker : public LLKBHandler {

@@ -4,6 +4,7 @@
 #include "app/vision/VSKCLabelingView.h"
 
 #include "app/base/VSKFPaths.h"
+#include "app/vision/VSKCCocoFeedView.h"
 #include "app/vision/VSKCFileOperations.h"
 #include "app/vision/VSKFVisionPanel.h"
 #include "app/vision/VSKFVisionView.h"
@@ -152,6 +153,16 @@ void VSKCLabelingView::onMessaged(const Ref<LLKCMessage>& message) {
     default:
       return;
   }
+}
+
+void VSKCLabelingView::onBroadcast(const Ref<LLKBObject>& object) {
+  ZRVBView::onBroadcast(object);
+  auto* message = dynamic_cast<LLKCMessage*>(object.get());
+  if (!message || !message->is(kVSKCocoFeedNoImage) || !record_.asked) return;
+  // The feed sends nothing for this request: "next" may ask again.
+  record_.asked = false;
+  Ref<LLKCString> why = message->payloadAs<LLKCString>();
+  setStatus("no image came from the COCO feed" + (why ? ": " + why->string() : std::string()));
 }
 
 void VSKCLabelingView::onSettings(const LLKCMessage& message) {

@@ -15,16 +15,29 @@
 // can always move on. When the view leaves its window (closed, or the program ends) a changed
 // sample is saved there and then; the log says so, or names the sample that could not be saved.
 //
-// A sample is saved to its own file: the one it was loaded from (it takes that file's name) or
-// first saved to. A sample that has none yet (a frame of the feed, a clone) is the labelling of
-// the image it names: it is saved as "<name>.bin" in the sample folder, replacing that image's
-// earlier labelling.
+// A sample the user loaded from a file is saved to that file (it takes that file's name). Any
+// other (a frame of the feed, a clone) is the labelling of the image it names: it is saved as
+// "<name>.bin" in the sample folder of the data folder chosen now, replacing that image's earlier
+// labelling.
+//
+// A labelling saved is never replaced by a save the user did not ask for: when a frame comes
+// whose image has a saved labelling, the view says so and shows that labelling (the frame's
+// superpixel grid the file's) or keeps the file and says why it shows the mapping; automatic
+// save writes only an image that has no labelling yet (automatic next then moves on all the
+// same).
+//
+// One "next" asks the feed for one image: asking again while the image asked for is on its way
+// asks nothing more, until the image comes or the feed says it cannot send one.
+//
+// A click on the picture changes an object only when the object has a label to draw it with;
+// otherwise the status asks for one. The status counts the objects that hold superpixels.
 //
 // Window's thread only: the observer delivers squibs there and the operations report there. The
 // cursor touches the sample only after its operation has reported (shown).
 #include <string>
 
 #include "app/vision/VSKCLabelingViewOverlay.h"
+#include "app/vision/VSKCSampleOperations.h"
 #include "app/vision/VSKFLabelingInteraction.h"
 #include "framework/app/ZRVBView.h"
 #include "framework/app/ZRVCObserver.h"
@@ -127,6 +140,12 @@ class VSKCLabelingView : public ZRVBView, private VSKPLabelingViewOverlaySource 
     bool autoSave = false;
     bool autoNext = false;
     Ref<VSKCImageSample> sample;
+    // The file the user loaded the sample from, where it is saved; "" for a frame or a clone.
+    std::string sampleFile;
+    // What the frame's mapping found of its image's saved labelling.
+    VSKSavedLabelling saved = VSKSavedLabelling::none;
+    bool asked = false;       // an image was asked of the feed and has not come yet
+    VSKSampleFileWriter writer;  // how sample files are written (empty: atomically)
     bool shown = false;       // the sample's operation has reported
     Ref<QELCBitmap> pending;  // the bitmap of that operation (an older one's report is stale)
     // A loaded or cloned sample waiting for the changed one it replaces to be saved.
@@ -155,6 +174,9 @@ public:
 
   // Read-only, for those who check what the view shows and holds.
   const private_t& state() const { return record_; }
+  // The writer of the view's sample files from now on (empty: atomically, the default): tests
+  // hold a save in the middle of its write with it.
+  void setSampleWriter(VSKSampleFileWriter writer) { record_.writer = std::move(writer); }
 
 protected:
   void onAttachedIntoWindow() override;
@@ -163,6 +185,7 @@ protected:
   bool onInputWithCursor(const OGLTCursorEvent& cursor) override;
   bool onInputWithKeypad(const OGLTKeypadEvent& key) override;
   void onMessaged(const Ref<LLKCMessage>& message) override;
+  void onBroadcast(const Ref<LLKBObject>& object) override;
 
 private:
   template <typename T, typename... Args>
@@ -217,6 +240,13 @@ private:
   // payload. False (told in the status bar) when the save cannot be started.
   bool save(LLKTMessageCode onComplete, uint32_t delayMs = 0);
   bool saveSample(const Ref<VSKCImageSample>& sample, Ref<LLKCMessage> onComplete);
+  // Where the sample is saved: the file it was loaded from, or "<name>.bin" in the sample folder
+  // ("" while there is none).
+  std::string savePath(const VSKCImageSample& sample) const;
+  // Tells why the sample's save failed; a changed one stays changed.
+  void tellNotSaved(const LLKCMessage& report);
+  // The status of a frame just shown: its objects and what became of its saved labelling.
+  void tellShown();
   void loaded(const LLKCMessage& message);
   void cloneSample();
   // Puts the sample in the current one's place once a changed current one is saved.
@@ -237,7 +267,7 @@ bool VSKFLabelingViewSettingsSyncSlider(QELBPanel& panel, const char* label, con
                                         float min, float max);
 // Sets the panel's check box of that alias; false when it is missing.
 bool VSKFLabelingViewSettingsSyncCBox(QELBPanel& panel, const char* alias, bool value);
-// The view's status: "<n> objects labeled" for the sample, "" without one.
+// The view's status: the objects of the sample (VSKFLabelingObjectsText), "" without one.
 void VSKFLabelingViewStatusUpdate(const VSKCImageSample* sample, QELBView* view);
 // The matcher of a list of names: true when the element is a string equal to *string (a
 // std::string).

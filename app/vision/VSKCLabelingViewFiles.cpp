@@ -5,6 +5,7 @@
 #include "app/vision/VSKCCocoFeedView.h"
 #include "app/vision/VSKCLabelingView.h"
 #include "app/vision/VSKCSampleOperations.h"
+#include "framework/core/LLKCString.h"
 #include "framework/core/LLKFFiles.h"
 #include "framework/core/LLKFLog.h"
 #include "ui/widgets/QELBMessageDialog.h"
@@ -12,8 +13,8 @@
 #include "ui/widgets/QELBWindow.h"
 
 namespace {
-// What a failed save leaves and how to go on.
-constexpr const char* kNotSaved = "sample not saved: it stays changed, save it again or revert it to move on";
+// What a failed save of a changed sample leaves and how to go on.
+constexpr const char* kStaysChanged = "; it stays changed, save it again or revert it to move on";
 }  // namespace
 
 void VSKCLabelingView::revert() {
@@ -38,19 +39,19 @@ void VSKCLabelingView::followSelectedObject() {
 
 void VSKCLabelingView::saveBeforeLeaving() {
   VSKCImageSample* sample = record_.sample.get();
-  if (!sample) return;
   // A save on its way may have written the sample by now: it is written here only if still changed.
-  std::lock_guard lock(sample->monitor());
-  if (!sample->touched()) return;
-  if (record_.sampleFolder.empty()) {
+  if (!sample || !sample->touched()) return;
+  const std::string path = savePath(*sample);
+  std::string why;
+  if (path.empty()) {
     LLKFLog("%s : the changed sample %s is lost: there is no sample folder to save it in", alias().c_str(),
             sample->name().c_str());
-  } else if (!VSKFImageSampleSave(*sample, record_.sampleFolder)) {
-    LLKFLog("%s : the changed sample %s could not be saved in %s and is lost", alias().c_str(), sample->name().c_str(),
-            record_.sampleFolder.c_str());
+  } else if (!VSKFImageSampleSave(*sample, path, record_.writer ? record_.writer : VSKFSampleFileWriteAtomically,
+                                  &why)) {
+    LLKFLog("%s : the changed sample %s could not be saved as %s and is lost: %s", alias().c_str(),
+            sample->name().c_str(), path.c_str(), why.c_str());
   } else {
-    LLKFLog("%s : the changed sample %s was saved as %s", alias().c_str(), sample->name().c_str(),
-            sample->file().c_str());
+    LLKFLog("%s : the changed sample %s was saved as %s", alias().c_str(), sample->name().c_str(), path.c_str());
   }
 }
 
@@ -60,18 +61,32 @@ bool VSKCLabelingView::save(LLKTMessageCode onComplete, uint32_t delayMs) {
   return saveSample(record_.sample, LLKCMessage::messageWithCode(onComplete));
 }
 
+std::string VSKCLabelingView::savePath(const VSKCImageSample& sample) const {
+  if (&sample == record_.sample.get() && !record_.sampleFile.empty()) return record_.sampleFile;
+  return record_.sampleFolder.empty() ? std::string() : VSKFImageSamplePath(record_.sampleFolder, sample.name());
+}
+
 bool VSKCLabelingView::saveSample(const Ref<VSKCImageSample>& sample, Ref<LLKCMessage> onComplete) {
-  if (record_.sampleFolder.empty()) {
+  const std::string path = savePath(*sample);
+  if (path.empty()) {
     setStatus("sample not saved: there is no sample folder yet; it stays changed, revert it to move on");
     return false;
   }
   // The completion names the sample saved: the view may show another by then.
   if (onComplete) onComplete->setPayload(sample);
-  if (!submit(VSKCOperationImageSampleSave::operationWithImageSample(sample, record_.sampleFolder), onComplete)) {
+  if (!submit(VSKCOperationImageSampleSave::operationWithImageSample(sample, path, record_.writer), onComplete)) {
     setStatus("sample not saved: the save could not be started; it stays changed, revert it to move on");
     return false;
   }
   return true;
+}
+
+void VSKCLabelingView::tellNotSaved(const LLKCMessage& report) {
+  Ref<VSKCImageSample> sample = report.payloadAs<VSKCImageSample>();
+  Ref<LLKCString> why = report.details().objectForKeyAs<LLKCString>("why");
+  std::string text = "sample not saved: " + (why ? why->string() : std::string("the file cannot be written"));
+  if (sample && sample->touched()) text += kStaysChanged;
+  setStatus(text);
 }
 
 void VSKCLabelingView::next() {
@@ -80,11 +95,15 @@ void VSKCLabelingView::next() {
     save(kVSKLabelingSavedForNext);
     return;
   }
+  // The image asked for is on its way: asking again would bring one more, and one would be lost.
+  if (record_.waiting && !record_.sample && record_.autoNext && record_.asked) return;
   acceptNext();
 }
 
 void VSKCLabelingView::acceptNext() {
   record_.waiting = true;
+  record_.sampleFile.clear();
+  record_.saved = VSKSavedLabelling::none;
   record_.statement = nullptr;
   record_.sample = nullptr;
   record_.incoming = nullptr;
@@ -101,7 +120,8 @@ void VSKCLabelingView::acceptNext() {
   record_.labels->setEnabled(false);
   record_.objects->setSelected(0);
   record_.objects->setEnabled(false);
-  if (record_.autoNext && window()) (void)window()->broadcast(LLKCMessage::messageWithCode(kVSKCocoFeedNextImage));
+  if (record_.autoNext && window())
+    record_.asked = window()->broadcast(LLKCMessage::messageWithCode(kVSKCocoFeedNextImage));
   setStatus("Waiting for sample ...");
 }
 
@@ -111,24 +131,28 @@ void VSKCLabelingView::onCompleted(const LLKCMessage& message) {
     case kVSKLabelingLabelsLoadedTag:
       return onLabelsLoaded(message);
     case kVSKLabelingSavedTag:
-      setStatus(saved ? "sample saved" : kNotSaved);
+      if (saved) setStatus("sample saved");
+      else tellNotSaved(message);
       return;
     case kVSKLabelingAutoSavedTag:
       if (!saved) {
-        setStatus(kNotSaved);
+        tellNotSaved(message);
       } else if (record_.autoNext) {
         (void)poke(LLKCMessage::messageWithCode(kVSKLabelingNext));
       }
       return;
     case kVSKLabelingSavedForNextTag:
+      // A second "next" may have moved on already, the save having been done by then: one
+      // "next" is one image.
+      if (message.payloadAs<VSKCImageSample>() != record_.sample) return;
       if (saved) return acceptNext();
-      setStatus(kNotSaved);
+      tellNotSaved(message);
       return;
     case kVSKLabelingSavedForSwitchTag: {
       Ref<VSKCImageSample> incoming = std::move(record_.incoming);
       if (!incoming) return;
       if (saved) return replaceSample(std::move(incoming), record_.incomingIsLoaded);
-      setStatus(kNotSaved);
+      tellNotSaved(message);
       return;
     }
     case kVSKLabelingShownTag:
@@ -142,6 +166,7 @@ void VSKCLabelingView::onCompleted(const LLKCMessage& message) {
 
 void VSKCLabelingView::takeSample(Ref<VSKCImageSample> sample) {
   record_.sample = std::move(sample);
+  record_.saved = VSKSavedLabelling::none;
   record_.contours = nullptr;
   rememberSample(record_.sample->name());
 }
@@ -176,12 +201,15 @@ void VSKCLabelingView::replaceSample(Ref<VSKCImageSample> sample, bool loaded) {
   if (loaded) return showLoaded(std::move(sample));
   // A clone shows the same picture: the label box, the outline and the status now describe it.
   takeSample(std::move(sample));
+  record_.sampleFile.clear();
   followSelectedObject();
   VSKFLabelingViewStatusUpdate(record_.sample.get(), this);
 }
 
 void VSKCLabelingView::showLoaded(Ref<VSKCImageSample> sample) {
   takeSample(std::move(sample));
+  // Loaded by the user: it stays with its file wherever the data folder moves.
+  record_.sampleFile = record_.sample->file();
   record_.shown = false;  // until its render reports
   // As large as the image it was made of, as a fed frame's: the picture box centres both alike.
   const VSKTImageExtent extent = record_.sample->imageExtent();

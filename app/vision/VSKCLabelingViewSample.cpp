@@ -1,7 +1,6 @@
 // The labelling view's sample as it arrives and is worked on: frames taken from the feed, the
 // background operations that map, paint and outline the sample, the cursor on it, the controls
 // row's boxes and buttons, and the list of recent samples.
-#include <cstdio>
 #include <mutex>
 
 #include "app/vision/VSKCLabelingView.h"
@@ -46,6 +45,7 @@ void VSKCLabelingView::onSquib(const LLKCMessage& message) {
   record_.statement = Ref<MRKCStatement>(statement);
   VSKFLabelingViewOnNewFrame();
   record_.waiting = false;
+  record_.asked = false;
 }
 
 void VSKCLabelingView::VSKFLabelingViewOnNewFrame() {
@@ -68,7 +68,7 @@ void VSKCLabelingView::VSKFLabelingViewOnNewFrame() {
   }
   rememberSample(record_.sample->name());
   MRKCBinary* received = asBinary(MRKFFrameFetchTerm(image.ancillary, "image"));
-  Ref<QELBOperation> operation;
+  Ref<VSKBOperationImageSampleMapping> operation;
   if (!received || !record_.useImage) {
     operation = VSKCOperationImageSampleRender::operationWithImageSample(record_.sample, bitmap, record_.labelsTable);
   } else {
@@ -76,6 +76,9 @@ void VSKCLabelingView::VSKFLabelingViewOnNewFrame() {
                            bitmap->bytes(), bitmap->length(), IMKPixelFormatRGBA);
     operation = VSKCOperationImageSampleProcess::operationWithImageSample(record_.sample, bitmap, record_.labelsTable);
   }
+  // The image's labelling saved earlier is shown rather than the annotations' mapping.
+  if (operation && !record_.sampleFolder.empty())
+    operation->setSavedLabelling(VSKFImageSamplePath(record_.sampleFolder, record_.sample->name()));
   record_.pending = bitmap;
   if (!submit(operation, kVSKLabelingShown)) setStatus("the sample cannot be shown");
 }
@@ -93,9 +96,41 @@ void VSKCLabelingView::onShown(const LLKCMessage& message) {
   record_.objects->setEnabled(true);
   record_.picture->setBitmap(bitmap);
   record_.picture->redraw();
-  VSKFLabelingViewStatusUpdate(record_.sample.get(), this);
+  // A loaded sample's render says nothing of a saved labelling: it is its own file.
+  record_.saved = static_cast<VSKSavedLabelling>(message.details().uintForKey("saved", 0));
+  tellShown();
   VSKFLabelingViewContourUpdate();
-  if (record_.autoSave) save(kVSKLabelingAutoSaved, kAutoSaveDelayMs);
+  // A sample loaded from its file is that file already.
+  if (!record_.autoSave || !record_.sampleFile.empty()) return;
+  // Automatic save writes only an image that has no labelling yet: a saved one is the user's.
+  if (record_.saved == VSKSavedLabelling::none) {
+    save(kVSKLabelingAutoSaved, kAutoSaveDelayMs);
+  } else if (record_.autoNext) {
+    (void)poke(LLKCMessage::messageWithCode(kVSKLabelingNext), kAutoSaveDelayMs);
+  }
+}
+
+void VSKCLabelingView::tellShown() {
+  const VSKCImageSample& sample = *record_.sample;
+  const std::string file = sample.name() + ".bin";
+  std::string text = VSKFLabelingObjectsText(sample);
+  switch (record_.saved) {
+    case VSKSavedLabelling::none:
+      setStatus(text);
+      return;
+    case VSKSavedLabelling::taken:
+      text += ", as saved in " + file;
+      break;
+    case VSKSavedLabelling::otherGrid:
+      text += ", as mapped: " + file + " is kept, its superpixels are not this frame's";
+      break;
+    case VSKSavedLabelling::unreadable:
+      text += ", as mapped: " + file + " is kept, it cannot be read";
+      break;
+  }
+  LLKFLog("%s : %s has a saved labelling in %s/%s: %s", alias().c_str(), sample.name().c_str(),
+          record_.sampleFolder.c_str(), file.c_str(), text.c_str());
+  setStatus(text);
 }
 
 void VSKCLabelingView::onLabelsLoaded(const LLKCMessage& message) {
@@ -136,6 +171,9 @@ bool VSKCLabelingView::onInputWithCursor(const OGLTCursorEvent& cursor) {
       }
       if (click == VSKLabelingClick::compared) {
         setStatus(status);
+      } else if (click == VSKLabelingClick::unlabelled) {
+        setStatus("pick a label first: object " + std::to_string(record_.cursor.selectedObject) +
+                  " has none to draw it with");
       } else if (click == VSKLabelingClick::toggled || click == VSKLabelingClick::picked) {
         VSKFLabelingViewStatusUpdate(record_.sample.get(), this);
         VSKFLabelingViewContourUpdate();
@@ -147,9 +185,7 @@ bool VSKCLabelingView::onInputWithCursor(const OGLTCursorEvent& cursor) {
 }
 
 void VSKFLabelingViewStatusUpdate(const VSKCImageSample* sample, QELBView* view) {
-  char text[48] = "";
-  if (sample) std::snprintf(text, sizeof text, "%u objects labeled", sample->labeled());
-  view->setStatus(text);
+  view->setStatus(sample ? VSKFLabelingObjectsText(*sample) : std::string());
 }
 
 void VSKCLabelingView::VSKFLabelingViewContourUpdate() {

@@ -3,40 +3,96 @@
 
 #include <mutex>
 
+#include "framework/core/LLKCString.h"
 #include "framework/core/LLKFFiles.h"
 #include "framework/core/LLKFLog.h"
 
-Ref<VSKCOperationImageSampleSave> VSKCOperationImageSampleSave::operationWithImageSample(Ref<VSKCImageSample> sample,
-                                                                                         std::string folder) {
-  if (!sample || folder.empty()) return nullptr;
-  return makeRef<VSKCOperationImageSampleSave>(std::move(sample), std::move(folder));
+namespace {
+// A sample's labelling: its object slots and every superpixel's mask.
+struct Labelling {
+  VSKCImageSample::Objects objects{};
+  std::vector<uint32_t> masks;
+  bool operator==(const Labelling&) const = default;
+};
+
+Labelling labellingOf(const VSKCImageSample& sample) {
+  Labelling labelling{sample.objects(), {}};
+  labelling.masks.reserve(sample.superpixels().size());
+  for (const VSKTSuperpixel& record : sample.superpixels()) labelling.masks.push_back(record.mask);
+  return labelling;
 }
 
-bool VSKFImageSampleSave(VSKCImageSample& sample, const std::string& folder) {
-  if (!VSKFImageSampleNameIsSafe(sample.name())) {
-    LLKFLog("VSKCOperationImageSampleSave - refused to save a sample named \"%s\" in %s", sample.name().c_str(),
-            folder.c_str());
+bool sameGrid(const VSKCImageSample& a, const VSKCImageSample& b) {
+  if (a.rows() != b.rows() || a.cols() != b.cols() || a.size() != b.size() ||
+      a.superpixelCount() != b.superpixelCount())
+    return false;
+  for (size_t i = 0; i < a.superpixels().size(); ++i)
+    if (a.superpixels()[i].id != b.superpixels()[i].id) return false;
+  return true;
+}
+
+// Saves land one at a time, in the order they encoded their samples.
+std::mutex& saveOrder() {
+  static std::mutex order;
+  return order;
+}
+}  // namespace
+
+Ref<VSKCOperationImageSampleSave> VSKCOperationImageSampleSave::operationWithImageSample(Ref<VSKCImageSample> sample,
+                                                                                         std::string path,
+                                                                                         VSKSampleFileWriter writer) {
+  if (!sample || path.empty()) return nullptr;
+  if (!writer) writer = VSKFSampleFileWriteAtomically;
+  return makeRef<VSKCOperationImageSampleSave>(std::move(sample), std::move(path), std::move(writer));
+}
+
+bool VSKFSampleFileWriteAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
+  return LLKFWriteFileAtomically(path.c_str(), bytes.data(), bytes.size());
+}
+
+bool VSKFImageSampleSave(VSKCImageSample& sample, const std::string& path, const VSKSampleFileWriter& writer,
+                         std::string* why) {
+  std::lock_guard order(saveOrder());
+  std::vector<uint8_t> bytes;
+  Labelling encoded;
+  std::string refusal;
+  {
+    std::lock_guard lock(sample.monitor());
+    if (sample.encodeToBytes(&bytes, &refusal)) encoded = labellingOf(sample);
+  }
+  if (!refusal.empty() || bytes.empty()) {
+    LLKFLog("VSKCOperationImageSampleSave - %s not written: %s", path.c_str(), refusal.c_str());
+    if (why) *why = refusal;
     return false;
   }
-  // A sample of the feed is the labelling of the image it names: it replaces that image's
-  // earlier labelling, which the classifier then replays.
-  const std::string path = sample.file().empty() ? VSKFImageSamplePath(folder, sample.name()) : sample.file();
-  if (!sample.encode(path)) return false;
+  // Outside the monitor: the window goes on answering clicks on the sample while the disk works.
+  if (!writer(path, bytes)) {
+    LLKFLog("VSKCOperationImageSampleSave - %s could not be written", path.c_str());
+    if (why) *why = "the file " + path + " cannot be written";
+    return false;
+  }
+  std::lock_guard lock(sample.monitor());
   sample.setFile(path);
-  sample.markUnchanged();
+  // A click while the file was written changed the sample again: it stays changed.
+  if (labellingOf(sample) == encoded) sample.markUnchanged();
+  return true;
+}
+
+bool VSKFImageSampleTakeLabelling(VSKCImageSample& sample, const VSKCImageSample& saved) {
+  if (!sameGrid(sample, saved)) return false;
+  sample.objects() = saved.objects();
+  for (size_t i = 0; i < saved.superpixels().size(); ++i) sample.superpixels()[i].mask = saved.superpixels()[i].mask;
   return true;
 }
 
 void VSKCOperationImageSampleSave::onExecute() {
-  bool written = false;
-  {
-    std::lock_guard lock(sample_->monitor());
-    written = VSKFImageSampleSave(*sample_, folder_);
-  }
+  std::string why;
+  const bool written = VSKFImageSampleSave(*sample_, path_, writer_, &why);
   Ref<LLKCMessage> complete = onComplete();
   Ref<LLKCMessage> message = complete ? complete->copy() : nullptr;
   if (!message) return;
   (void)message->details().storeBool(written, "outcome");
+  if (!written) (void)message->details().storeObject(LLKCString::stringWithString(why), "why");
   // A report asked for later waits among the window's timers, not on a scheduler thread.
   if (const uint32_t reportDelayMs = message->ctx()) {
     if (Ref<QELBWidget> widget = target()) (void)widget->poke(message, reportDelayMs);
@@ -56,16 +112,24 @@ void VSKBOperationImageSampleMapping::onExecute() {
     notify(complete);
     return;
   }
+  // Read before the monitor is taken: no file is read while the sample is held.
+  const bool hasSaved = !saved_.empty() && LLKFDoesFilePathExists(saved_.c_str());
+  Ref<VSKCImageSample> saved = hasSaved ? VSKCImageSample::sampleFromPath(saved_) : nullptr;
+  VSKSavedLabelling found = !hasSaved ? VSKSavedLabelling::none : saved ? VSKSavedLabelling::taken
+                                                                        : VSKSavedLabelling::unreadable;
   {
     std::lock_guard lock(sample_->monitor());
     sample_->processCocoDataWithLabels(labels_.get());
-    // The annotations mapped are the sample as it came: what revert gives back.
+    if (saved && !VSKFImageSampleTakeLabelling(*sample_, *saved)) found = VSKSavedLabelling::otherGrid;
+    // The annotations mapped, or the labelling saved, are the sample as it came: what revert
+    // gives back.
     if (!sample_->touched()) sample_->markUnchanged();
     if (paints_) {
       const OGLTSize size = bitmap_->size();
       sample_->render(bitmap_->bytes(), uint32_t(size.w), uint32_t(size.h));
     }
   }
+  if (message) (void)message->details().storeUint(static_cast<uint32_t>(found), "saved");
   notify(message);
 }
 

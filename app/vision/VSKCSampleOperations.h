@@ -5,11 +5,13 @@
 // delivers it to the view's onMessaged on the window's thread.
 //
 //   operation          work                                          message delivered
-//   sample save        VSKFImageSampleSave                           copy of onComplete, "outcome" (bool);
-//                                                                    delivered ctx ms later when ctx is set
-//   sample render      COCO mapping, then the superpixels painted    onComplete's code, the bitmap
-//   sample process     COCO mapping                                  onComplete's code, the bitmap
-//                      (an untouched sample is unchanged as mapped)
+//   sample save        VSKFImageSampleSave                           copy of onComplete, "outcome" (bool),
+//                                                                    "why" (text) when not saved; delivered
+//                                                                    ctx ms later when ctx is set
+//   sample render      COCO mapping, a saved labelling taken, then   onComplete's code, the bitmap, "saved"
+//                      the superpixels painted                       (VSKSavedLabelling)
+//   sample process     COCO mapping, a saved labelling taken         onComplete's code, the bitmap, "saved"
+//                      (an untouched sample is unchanged as mapped or taken)
 //   sample load        <folder>/<name>.bin read, named <name> and    onComplete's code, the sample (none when
 //                      belonging to that file                        unreadable); onComplete itself when no file
 //
@@ -18,47 +20,74 @@
 // onComplete itself is delivered (render and process then do no work).
 //
 // The sample and bitmap belong to the submitting view, which leaves them alone until the
-// completion arrives. Sample operations hold the sample's monitor while they work, so two
-// operations on one sample never run at once. Sample names that are not plain file names ("",
-// ".", "..", or with "/") are refused: the save delivers "outcome" NO, the load no payload.
+// completion arrives, but for clicks on a sample that is being saved: the save holds the sample's
+// monitor only while it encodes it, never while the file is written, so a click waits for no
+// disk. Sample names that are not plain file names ("", ".", "..", with "/", or longer than a
+// file name takes) are refused: the save delivers "outcome" NO and why, the load no payload.
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "framework/core/LLKCData.h"
 #include "imagekit/VSKCImageSample.h"
 #include "ui/widgets/QELBOperation.h"
 #include "ui/widgets/QELCBitmap.h"
 
-// The longest sample name a file takes.
-inline constexpr size_t kVSKSampleNameMax = 127;
 // "<folder>/<name>.bin".
 std::string VSKFImageSamplePath(const std::string& folder, const std::string& name);
-// Writes the sample (atomically) to its own file or, for one that has none yet (a frame of the
-// feed, a clone), to <folder>/<name>.bin, replacing the labelling of the image it names; once
-// written that is its file, and the sample is unchanged (touched cleared). False, with a log line,
-// when its name is not a plain file name or the file cannot be written. The caller holds the
-// sample's monitor.
-bool VSKFImageSampleSave(VSKCImageSample& sample, const std::string& folder);
+
+// Puts a sample file's bytes in the path's place; true once they are there.
+using VSKSampleFileWriter = std::function<bool(const std::string& path, const std::vector<uint8_t>& bytes)>;
+// The writer of sample files: the bytes written to a temporary file put in the path's place.
+bool VSKFSampleFileWriteAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// Writes the sample to the file at path: encoded under the sample's monitor, written with the
+// writer outside it. Once written that is its file, and the sample is unchanged (touched cleared)
+// unless its labelling changed while the file was written. False, with the reason in *why, when
+// the sample cannot make a file (its name is not a plain file name, or too long) or the file
+// cannot be written; the sample is left as it was. Saves run one at a time, so a later save of a
+// file lands after an earlier one. The caller does not hold the sample's monitor.
+bool VSKFImageSampleSave(VSKCImageSample& sample, const std::string& path, const VSKSampleFileWriter& writer,
+                         std::string* why);
+
+// What a mapping found of the labelling saved for the sample's image.
+enum class VSKSavedLabelling : uint32_t {
+  none,        // no file: the sample is as mapped
+  taken,       // the file's objects and masks replace the mapping
+  otherGrid,   // kept: its superpixel grid is not the frame's, the mapping is shown
+  unreadable,  // kept: it cannot be read, the mapping is shown
+};
+// Takes the saved sample's objects and masks when its superpixel grid is the sample's (rows,
+// columns, step and every record's id); false, the sample untouched, when it is not.
+bool VSKFImageSampleTakeLabelling(VSKCImageSample& sample, const VSKCImageSample& saved);
 
 class VSKCOperationImageSampleSave : public QELBOperation {
 public:
-  // Null without a sample or a folder.
+  // Saves the sample as the file at path with the writer (VSKFSampleFileWriteAtomically when
+  // none). Null without a sample or a path.
   [[nodiscard]] static Ref<VSKCOperationImageSampleSave> operationWithImageSample(Ref<VSKCImageSample> sample,
-                                                                                  std::string folder);
+                                                                                  std::string path,
+                                                                                  VSKSampleFileWriter writer = {});
   void onExecute() override;
 
 private:
   template <typename T, typename... Args>
   friend Ref<T> makeRef(Args&&... args);
-  VSKCOperationImageSampleSave(Ref<VSKCImageSample> sample, std::string folder)
-      : sample_(std::move(sample)), folder_(std::move(folder)) {}
+  VSKCOperationImageSampleSave(Ref<VSKCImageSample> sample, std::string path, VSKSampleFileWriter writer)
+      : sample_(std::move(sample)), path_(std::move(path)), writer_(std::move(writer)) {}
   Ref<VSKCImageSample> sample_;
-  std::string folder_;
+  std::string path_;
+  VSKSampleFileWriter writer_;
 };
 
 // Render and process share their inputs; process maps the annotations only.
 class VSKBOperationImageSampleMapping : public QELBOperation {
 public:
   void onExecute() override;
+
+  // The file of the labelling saved for the sample's image, taken after the mapping when its grid
+  // is the sample's; "" (the default) looks for none.
+  void setSavedLabelling(std::string path) { saved_ = std::move(path); }
 
 protected:
   VSKBOperationImageSampleMapping(Ref<VSKCImageSample> sample, Ref<QELCBitmap> bitmap, Ref<LLKCData> labels,
@@ -70,6 +99,7 @@ private:
   Ref<QELCBitmap> bitmap_;
   Ref<LLKCData> labels_;
   bool paints_;
+  std::string saved_;
 };
 
 class VSKCOperationImageSampleRender : public VSKBOperationImageSampleMapping {

@@ -104,6 +104,7 @@ VSKLabelingClick VSKFLabelingClick(VSKCImageSample& sample, VSKTLabelingState& s
     state.firstPick = -1;
     return VSKLabelingClick::compared;
   }
+  if (state.currentLabel == 0) return VSKLabelingClick::unlabelled;
   const bool valid = state.selectedObject >= 1 && state.selectedObject <= kVSKObjectSlots;
   const uint32_t bit = valid ? 1u << (state.selectedObject - 1) : 0u;
   const bool clear = (hit.mask & bit) != 0;
@@ -112,6 +113,21 @@ VSKLabelingClick VSKFLabelingClick(VSKCImageSample& sample, VSKTLabelingState& s
   if (valid) sample.objects()[state.selectedObject - 1] = static_cast<uint8_t>(state.currentLabel);
   sample.setTouched(true);
   return VSKLabelingClick::toggled;
+}
+
+std::string VSKFLabelingObjectsText(const VSKCImageSample& sample) {
+  uint32_t held = 0;
+  for (const VSKTSuperpixel& record : sample.superpixels())
+    if (record.id != kVSKEmptySuperpixel) held |= record.mask;
+  uint32_t objects = 0, unlabelled = 0;
+  for (uint32_t slot = 0; slot < kVSKObjectSlots; ++slot) {
+    if (!(held & (1u << slot))) continue;
+    ++objects;
+    unlabelled += sample.objects()[slot] == 0;
+  }
+  std::string text = std::to_string(objects) + (objects == 1 ? " object" : " objects");
+  if (unlabelled) text += ", " + std::to_string(unlabelled) + " without a label";
+  return text;
 }
 
 Ref<LLKCObjectDeque> VSKFLabelingContours(const VSKCImageSample& sample, uint32_t object, uint32_t label,

@@ -50,6 +50,7 @@ int32_t VSKFLabelingPick(const VSKCImageSample& sample, NRKTPoint point);
 enum class VSKLabelingClick {
   missed,    // no superpixel under the point
   toggled,   // the selected object changed; the sample is touched
+  unlabelled,  // nothing changed: the selected object has no label to draw it with
   picked,    // first click of a compare gesture
   compared,  // second click of a compare gesture; status holds the distances
 };
@@ -59,9 +60,14 @@ enum class VSKLabelingClick {
 // proximity cells whose pattern distance is below the limit and colour distance within the
 // threshold, all moving the way the hit one does), stores the current label in the object's slot
 // and marks the sample touched; with Control it is the compare gesture ("p:%.4f c:%.4f" in
-// *status on the second click). A selected object outside 1..32 changes no mask.
+// *status on the second click). A selected object outside 1..32 changes no mask; without a
+// current label nothing changes (unlabelled): what a click changes must be drawn.
 VSKLabelingClick VSKFLabelingClick(VSKCImageSample& sample, VSKTLabelingState& state, NRKTPoint point,
                                    int32_t modifiers, std::string* status);
+
+// The sample's objects as the status tells them: those whose slot holds at least one superpixel,
+// and of those the ones without a label: "0 objects", "1 object", "3 objects, 1 without a label".
+std::string VSKFLabelingObjectsText(const VSKCImageSample& sample);
 
 // The outline of the object: its superpixels' outlines united, each resampled to 64 points. Null
 // when the object has no label or no superpixel, or the union fails (the caller keeps the

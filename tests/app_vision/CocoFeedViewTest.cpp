@@ -19,6 +19,7 @@
 #include "tests/widgets/QELTestHeadlessWindow.h"
 #include "ui/widgets/QELBButton.h"
 #include "ui/widgets/QELBCheckbox.h"
+#include "ui/widgets/QELBLabel.h"
 
 namespace {
 
@@ -175,6 +176,61 @@ TEST_F(CocoFeedViewTest, WhatTheFeedCannotDoIsShownInItsStatusBarAndLoggedOnce) 
   EXPECT_EQ(published(1).size(), 1u);
   EXPECT_EQ(cocoLines("cannot read b.json"), 1u);
   EXPECT_EQ(cocoLines("no more images"), 1u);
+}
+
+// What the feed cannot do is readable whole in the view, its reason and what to do with it: the
+// message wraps below the buttons and the view grows to hold it; cleared, the view shrinks back.
+TEST_F(CocoFeedViewTest, TheWholeMessageWithItsReasonIsReadableInTheView) {
+  writeScenes({"a_fine", "f_cutjson"});
+  std::ofstream(folder.file("f_cutjson.json"), std::ios::trunc) << R"({"1": [{"ctid": 1, "area)";
+  openOnFolder();
+  const OGLTSize quiet = view->size();
+  click("Submit");
+  ASSERT_EQ(published(1).size(), 1u);
+  click("Submit");
+  ASSERT_TRUE(statusStartsWith("cannot read f_cutjson.json"));
+  window->frame();
+  QELBLabel* message = nullptr;
+  for (const Ref<QELBWidget>& child : view->childs())
+    if (auto* label = dynamic_cast<QELBLabel*>(child.get()); label && !label->text().empty()) message = label;
+  ASSERT_TRUE(message);
+  const std::string& text = message->text();
+  EXPECT_EQ(text.rfind("cannot read f_cutjson.json: f_cutjson.json ", 0), 0u) << text;
+  EXPECT_NE(text.find("so f_cutjson.jpg is not published: press \"Submit\" for the next one"), std::string::npos)
+      << text;
+  // Wrapped within the view, every line of it inside the view's content.
+  const OGLTRect space = view->space();
+  const OGLTRect frame = message->frame();
+  EXPECT_GE(frame.left, 0.0f);
+  EXPECT_LE(frame.right, space.right - space.left);
+  EXPECT_LE(frame.bottom, space.bottom - space.top);
+  const OGLTSize needed = message->preferredSizeWithWindow(window.get());
+  EXPECT_LE(needed.w, frame.right - frame.left + 1);
+  EXPECT_GE(frame.bottom - frame.top + 1, needed.h);
+  EXPECT_GT(view->size().h, quiet.h + 2 * kQELViewBarHeight) << "grown to hold several lines";
+  // Ink on the message's first and last lines: drawn whole, nothing cut away.
+  const OGLTPoint top = message->localToWorld({0, 0});
+  const auto body = window->pixel(int(top.x) + 1, int(top.y) + 1);
+  auto ink = [&](float from, float to) {
+    size_t count = 0;
+    for (int y = int(top.y + from); y < int(top.y + to); ++y)
+      for (int x = int(top.x); x < int(top.x + frame.right - frame.left); ++x) {
+        const auto pixel = window->pixel(x, y);
+        int difference = 0;
+        for (int c = 0; c < 3; ++c) difference += std::abs(pixel[c] - body[c]);
+        count += difference > 120;
+      }
+    return count;
+  };
+  const float height = frame.bottom - frame.top;
+  EXPECT_GT(ink(0, 20), 40u);
+  EXPECT_GT(ink(height - 24, height), 40u);
+  EXPECT_LE(top.y + height, view->localToWorld({0, view->size().h - kQELViewBarHeight}).y + 1) << "above the status bar";
+
+  click("Rewind");
+  window->frame();
+  EXPECT_TRUE(message->text().empty());
+  EXPECT_EQ(view->size().h, quiet.h) << "shrunk back";
 }
 
 }  // namespace

@@ -123,10 +123,16 @@ TEST(LabelingInteraction, CursorSequencesGiveTheLabelsOfEverySuperpixel) {
        true,
        ""},
       {"a flood reaching the empty cell leaves it as it was (no colour match)",
-       {reach(1), at(0, 2, S)},
+       {label(1), reach(1), at(0, 2, S)},
        {0, 0, 1, 0, 0, 0, 1, 1, 0, 0, 0, 0},
-       {0},
+       {1},
        true,
+       ""},
+      {"without a label a click changes nothing: it could not be drawn",
+       {at(0, 0), at(0, 2, S)},
+       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       {0},
+       false,
        ""},
       {"a second object gets its own bit and slot",
        {label(4), at(0, 0), object(2), label(7), at(0, 0), at(2, 3)},
@@ -279,6 +285,7 @@ TEST(LabelingInteraction, AGridWithFewerRecordsIsNeverReadPastItsEnd) {
   ASSERT_EQ(sample->superpixelCount(), 4u);
   VSKTLabelingState state;
   state.proximity = 2;
+  state.currentLabel = 1;
   EXPECT_EQ(VSKFLabelingClick(*sample, state, {15, 15}, 0, nullptr), VSKLabelingClick::missed);
   EXPECT_EQ(VSKFLabelingClick(*sample, state, {5, 15}, kOGLModShift, nullptr), VSKLabelingClick::toggled);
   std::vector<uint32_t> masks;

@@ -10,6 +10,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <cstring>
 #include <cmath>
 #include <filesystem>
@@ -19,8 +23,10 @@
 #include "app/vision/VSKCLabelingView.h"
 #include "app/vision/VSKFVisionView.h"
 #include "framework/core/JSKCReader.h"
+#include "framework/core/LLKFFiles.h"
 #include "framework/core/LLKCObjectTuple.h"
 #include "framework/core/LLKCString.h"
+#include "tests/core/TemporaryFolder.h"
 #include "tests/samples/SampleTestKit.h"
 #include "tests/vision/VisionTestKit.h"
 #include "tests/widgets/QELTestHeadlessWindow.h"
@@ -36,8 +42,15 @@ namespace fs = std::filesystem;
 
 Ref<JSKCFrame> json(const char* text) { return JSKCReader::reader()->readFromString(text); }
 
-// What a failed save says: the sample is kept, and how to move on.
-constexpr const char* kNotSaved = "sample not saved: it stays changed, save it again or revert it to move on";
+// What a failed save of a changed sample says: why, that the sample is kept, and how to move on.
+std::string notSaved(const std::string& why) {
+  return "sample not saved: " + why + "; it stays changed, save it again or revert it to move on";
+}
+// The file of a sample in a data folder that cannot be written.
+constexpr const char* kNowhere = "/proc/vesko-labeling-nowhere";
+std::string unwritable(const std::string& name) {
+  return notSaved("the file " + std::string(kNowhere) + "/qav/fovl/" + name + ".bin cannot be written");
+}
 
 // A grid of 8-pixel red squares (2 x 2 unless told) on a "bgr" image of the view's feed.
 Ref<MRKCStatement> segmentedFrame(const char* name, int16_t cols = 2, int16_t rows = 2) {
@@ -97,6 +110,12 @@ protected:
     send(kVSKLabelingSquib, MRKCSquib::squibWithLabel("qav.stream.fovl.seg", frame.get(), 1.0f));
     ASSERT_TRUE(window->pumpUntil([&] { return view->state().shown; }));
   }
+  // The object (1 to 32) chosen in the objects box.
+  void chooseObject(uint64_t object) {
+    Ref<LLKCMessage> choose = LLKCMessage::messageWithCode({0xE000, 2, 3});
+    (void)choose->details().storeUint(object - 1, "selected");
+    send(choose);
+  }
   // The label chosen in the label box for the selected object.
   void chooseLabel(uint64_t label) {
     Ref<LLKCMessage> message = LLKCMessage::messageWithCode({0xE000, 2, 1});
@@ -127,6 +146,24 @@ protected:
   std::string listedSample() {
     Ref<LLKCString> name = view->state().sampleNames->fetchAtIndexAs<LLKCString>(view->state().samples->selected());
     return name ? name->string() : "";
+  }
+  void toggle(uint32_t tag, bool on) {
+    Ref<LLKCMessage> message = LLKCMessage::messageWithCode({0xD000, tag, 0});
+    (void)message->details().storeBool(on, "value");
+    send(message);
+  }
+  // The window point of the picture's pixel (x, y) of the image shown.
+  OGLTPoint at(float x, float y) {
+    window->frame();  // laid out
+    window->frame();
+    const OGLTPoint origin = VSKFVisionViewPictureOrigin(*view->state().picture);
+    return view->state().picture->localToWorld({origin.x + x, origin.y + y});
+  }
+  // The bytes of the sample file of that name ("" when there is none).
+  std::string savedBytes(const std::string& name) {
+    std::string bytes;
+    (void)LLKFReadFile((folder / "qav" / "fovl" / (name + ".bin")).c_str(), bytes);
+    return bytes;
   }
   void dataFolder(const std::string& path) {
     send(LLKCMessage::messageWithCode({0xA000, 1, 0}, LLKCString::stringWithString(path)));
@@ -206,7 +243,7 @@ TEST_F(LabelingViewTest, AChangedSampleIsNeverDroppedUnsaved) {
   showChangedSample("first");
   Ref<VSKCImageSample> changed = view->state().sample;
   // A data folder where nothing can be made: the save fails and "next" keeps the sample.
-  dataFolder("/proc/vesko-labeling-nowhere");
+  dataFolder(kNowhere);
   send(kVSKLabelingNext);
   ASSERT_TRUE(window->pumpUntil([&] { return view->status().find("not saved") != std::string::npos; }))
       << view->status();
@@ -214,7 +251,7 @@ TEST_F(LabelingViewTest, AChangedSampleIsNeverDroppedUnsaved) {
   EXPECT_TRUE(changed->touched());
   EXPECT_FALSE(view->state().waiting);
   send(kVSKLabelingSave);
-  ASSERT_TRUE(window->pumpUntil([&] { return view->status() == kNotSaved; })) << view->status();
+  ASSERT_TRUE(window->pumpUntil([&] { return view->status() == unwritable("first"); })) << view->status();
   EXPECT_TRUE(changed->touched());
   // Once it can be saved, "next" saves it and then waits for the next frame.
   dataFolder(folder.string());
@@ -232,11 +269,11 @@ TEST_F(LabelingViewTest, ALoadedOrClonedSampleTakesTheChangedOnesPlaceOnlyOnceIt
   Ref<VSKCImageSample> changed = view->state().sample;
   Ref<VSKCImageSample> other = VSKCImageSample::sampleFromStatement(segmentedFrame("other").get(), "other", 0);
   ASSERT_TRUE(other);
-  dataFolder("/proc/vesko-labeling-nowhere");
+  dataFolder(kNowhere);
   for (LLKTMessageCode code : {kVSKLabelingLoaded, kVSKLabelingClone}) {
     send(LLKCMessage::messageWithCode(code, code == kVSKLabelingLoaded ? other : nullptr));
     ASSERT_TRUE(window->pumpUntil([&] { return !view->state().incoming; })) << code.value();
-    EXPECT_EQ(view->status(), kNotSaved) << code.value();
+    EXPECT_EQ(view->status(), unwritable("first")) << code.value();
     EXPECT_EQ(view->state().sample.get(), changed.get()) << code.value();
     EXPECT_TRUE(changed->touched()) << code.value();
   }
@@ -296,17 +333,18 @@ TEST_F(LabelingViewTest, ClicksAddToTheObjectAndTheOverlayShowsLabelledObjects) 
   const OGLTPoint first = at(4, 4), second = at(12, 12);
   window->click(first);
   EXPECT_EQ(view->state().sample->superpixels()[0].mask, 1u);
-  EXPECT_EQ(view->status(), "1 objects labeled");
+  EXPECT_EQ(view->status(), "1 object");
   window->moveTo({5, 5});
   EXPECT_TRUE(green(first));
   EXPECT_FALSE(green(second));
-  // Object 2 has no label: its square is not filled, nor is object 1's while object 2 is chosen.
-  Ref<LLKCMessage> choose = LLKCMessage::messageWithCode({0xE000, 2, 3});
-  (void)choose->details().storeUint(1, "selected");
-  send(choose);
+  // Object 2 has no label to draw it with: a click on it changes nothing and asks for one; object
+  // 1 is not filled while object 2 is chosen.
+  chooseObject(2);
   EXPECT_EQ(view->state().cursor.selectedObject, 2u);
   window->click(second);
-  EXPECT_EQ(view->state().sample->superpixels()[3].mask, 2u);
+  EXPECT_EQ(view->state().sample->superpixels()[3].mask, 0u);
+  EXPECT_FALSE(view->state().sample->touched() && view->state().sample->objects()[1] != 0);
+  EXPECT_EQ(view->status(), "pick a label first: object 2 has none to draw it with");
   window->moveTo({5, 5});
   EXPECT_FALSE(green(first));
   EXPECT_FALSE(green(second));
@@ -315,7 +353,7 @@ TEST_F(LabelingViewTest, ClicksAddToTheObjectAndTheOverlayShowsLabelledObjects) 
   window->cursorEvent(first, kOGLButtonLeft, kOGLActionPress, kOGLModControl);
   window->cursorEvent(first, kOGLButtonLeft, kOGLActionRelease, kOGLModControl);
   window->frame();
-  EXPECT_EQ(view->status(), "1 objects labeled");
+  EXPECT_EQ(view->status(), "1 object");
   window->cursorEvent(second, kOGLButtonLeft, kOGLActionPress, kOGLModControl);
   window->cursorEvent(second, kOGLButtonLeft, kOGLActionRelease, kOGLModControl);
   window->frame();
@@ -323,12 +361,12 @@ TEST_F(LabelingViewTest, ClicksAddToTheObjectAndTheOverlayShowsLabelledObjects) 
   window->cursorEvent(first, kOGLButtonLeft, kOGLActionPress, kOGLModControl);
   window->cursorEvent(first, kOGLButtonLeft, kOGLActionRelease, kOGLModControl);
   window->frame();
-  EXPECT_EQ(view->status(), "1 objects labeled") << "a third starts a new pair";
+  EXPECT_EQ(view->status(), "1 object") << "a third starts a new pair";
   EXPECT_EQ(view->state().sample->superpixels()[0].mask, 1u) << "the gesture changes no mask";
   // Alt held shows every superpixel of any object.
   window->key(kOGLKeyLeftAlt, kOGLActionPress);
   EXPECT_TRUE(green(first));
-  EXPECT_TRUE(green(second));
+  EXPECT_FALSE(green(second)) << "in no object";
   window->key(kOGLKeyLeftAlt, kOGLActionRelease);
   EXPECT_FALSE(green(first));
 }
@@ -377,17 +415,18 @@ TEST_F(LabelingViewTest, RevertThenNextMovesOnAfterAFailedSave) {
   Ref<NextListener> listener = makeRef<NextListener>();
   ASSERT_TRUE(window->attach(listener));
   open(R"({"auto.next": true})");
-  const std::string longName(128, 'n');
+  const std::string longName(252, 'n');
   const struct {
     const char* name;
     std::string sample;
     std::string dataFolder;
-    const char* status;
+    std::string status;
   } cases[] = {
       {"no sample folder", "first", "",
        "sample not saved: there is no sample folder yet; it stays changed, revert it to move on"},
-      {"a folder that cannot be written", "second", "/proc/vesko-labeling-nowhere", kNotSaved},
-      {"a name no file takes", longName, folder.string(), kNotSaved},
+      {"a folder that cannot be written", "second", kNowhere, unwritable("second")},
+      {"a name no file takes", longName, folder.string(),
+       notSaved("its name is longer than the 251 bytes a file name leaves it beside \".bin\"")},
   };
   int heard = 0;
   for (const auto& test : cases) {
@@ -461,7 +500,7 @@ TEST_F(LabelingViewTest, AChangedSampleIsSavedAsTheViewLeavesTheWindow) {
 
   // Attached again, with a sample folder that cannot be written.
   ASSERT_TRUE(window->attach(view));
-  dataFolder("/proc/vesko-labeling-nowhere");
+  dataFolder(kNowhere);
   send(kVSKLabelingNext);
   showChangedSample("stuck");
   OutputCapture log;
@@ -553,7 +592,7 @@ TEST_F(LabelingViewTest, TheBoxesAndStatusDescribeTheSampleOnScreen) {
   ASSERT_TRUE(window->pumpUntil([&] { return view->status() == "sample saved"; })) << view->status();
   send(kVSKLabelingClone);
   EXPECT_EQ(view->state().labels->selected(), 0u) << "the clone's object 1 has no label";
-  EXPECT_EQ(view->status(), "0 objects labeled");
+  EXPECT_EQ(view->status(), "0 objects");
   const std::string clone = view->state().sample->name();
   EXPECT_EQ(listedSample(), clone);
   // "gone" chosen in the samples box after its file went: the clone stays, and is named.
@@ -578,6 +617,231 @@ TEST_F(LabelingViewTest, AutoSaveSavesEachFrameAndAutoNextAsksForTheNext) {
   const std::vector<fs::path> files(fs::directory_iterator(folder / "qav" / "fovl"), fs::directory_iterator{});
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0].filename(), "auto.bin");
+  (void)window->detach(listener);
+}
+
+// The status counts the objects that hold superpixels, with or without a label, in plain English.
+TEST_F(LabelingViewTest, TheStatusCountsTheObjectsOnScreen) {
+  open("{}");
+  showSample(segmentedFrame("counted"));
+  EXPECT_EQ(view->status(), "0 objects");
+  const OGLTPoint first = at(4, 4), last = at(12, 12);
+  chooseLabel(3);
+  window->click(first);
+  EXPECT_EQ(view->status(), "1 object");
+  chooseObject(2);
+  chooseLabel(5);
+  window->click(last);
+  EXPECT_EQ(view->status(), "2 objects");
+  window->click(last);
+  EXPECT_EQ(view->status(), "1 object") << "object 2 emptied";
+  chooseObject(1);
+  chooseLabel(0);
+  EXPECT_EQ(view->status(), "1 object, 1 without a label");
+}
+
+// A labelling saved is shown when its image comes again, and automatic save leaves its file
+// alone (automatic next moves on all the same); a frame of another grid shows the mapping and
+// says why.
+TEST_F(LabelingViewTest, ASavedLabellingIsShownAndAutoSaveNeverReplacesIt) {
+  Ref<NextListener> listener = makeRef<NextListener>();
+  ASSERT_TRUE(window->attach(listener));
+  open("{}");
+  dataFolder(folder.string());
+  showChangedSample("hand", 3);
+  window->click(at(4, 4));
+  send(kVSKLabelingSave);
+  ASSERT_TRUE(window->pumpUntil([&] { return view->status() == "sample saved"; })) << view->status();
+  const std::string hand = savedBytes("hand");
+  ASSERT_FALSE(hand.empty());
+  toggle(kVSKLabelingSettingsAutoSave, true);
+  toggle(kVSKLabelingSettingsAutoNext, true);
+  send(kVSKLabelingNext);
+  ASSERT_EQ(listener->heard, 1);
+
+  OutputCapture log;
+  send(kVSKLabelingSquib, MRKCSquib::squibWithLabel("qav.stream.fovl.seg", segmentedFrame("hand").get(), 1.0f));
+  ASSERT_TRUE(window->pumpUntil([&] { return view->state().shown; }));
+  EXPECT_EQ(view->state().sample->objects()[0], 3u);
+  EXPECT_EQ(view->state().sample->superpixels()[0].mask, 1u);
+  EXPECT_EQ(view->status(), "1 object, as saved in hand.bin");
+  EXPECT_TRUE(log.sawText("ui.qav.labeling.fovl : hand has a saved labelling in ")) << log.text();
+  ASSERT_TRUE(window->pumpUntil([&] { return listener->heard == 2; })) << "auto next moves on";
+  EXPECT_EQ(savedBytes("hand"), hand);
+
+  send(kVSKLabelingSquib,
+       MRKCSquib::squibWithLabel("qav.stream.fovl.seg", segmentedFrame("hand", 3, 2).get(), 1.0f));
+  ASSERT_TRUE(window->pumpUntil([&] { return view->state().shown; }));
+  EXPECT_EQ(view->state().sample->objects()[0], 0u);
+  EXPECT_EQ(view->status(), "0 objects, as mapped: hand.bin is kept, its superpixels are not this frame's");
+  ASSERT_TRUE(window->pumpUntil([&] { return listener->heard == 3; }));
+  EXPECT_EQ(savedBytes("hand"), hand);
+  (void)window->detach(listener);
+}
+
+// One "next" asks the feed for one image: asking again while it is on its way asks nothing more,
+// until it comes or the feed says it sends none.
+TEST_F(LabelingViewTest, OneNextAsksForOneImage) {
+  Ref<NextListener> listener = makeRef<NextListener>();
+  ASSERT_TRUE(window->attach(listener));
+  open(R"({"auto.next": true})");
+  send(kVSKLabelingNext);
+  send(kVSKLabelingNext);
+  EXPECT_EQ(listener->heard, 1);
+  ASSERT_TRUE(window->broadcast(LLKCMessage::messageWithCode(kVSKCocoFeedNoImage,
+                                                             LLKCString::stringWithString("no more images"))));
+  window->pump();
+  EXPECT_EQ(view->status(), "no image came from the COCO feed: no more images");
+  send(kVSKLabelingNext);
+  EXPECT_EQ(listener->heard, 2) << "asked again";
+  showSample(segmentedFrame("came"));
+  send(kVSKLabelingNext);
+  send(kVSKLabelingNext);
+  EXPECT_EQ(listener->heard, 3);
+  (void)window->detach(listener);
+}
+
+// A frame is saved in the data folder chosen now; a sample loaded from a file stays with its file.
+TEST_F(LabelingViewTest, AFrameIsSavedInTheDataFolderChosenNow) {
+  open("{}");
+  TemporaryFolder before, after;
+  dataFolder(before.path());
+  showChangedSample("été photo", 3);
+  send(kVSKLabelingSave);
+  ASSERT_TRUE(window->pumpUntil([&] { return view->status() == "sample saved"; })) << view->status();
+  dataFolder(after.path());
+  chooseLabel(4);
+  send(kVSKLabelingSave);
+  ASSERT_TRUE(window->pumpUntil([&] { return !view->state().sample->touched(); })) << view->status();
+  auto label = [](const std::string& file) {
+    Ref<VSKCImageSample> read = VSKCImageSample::sampleFromPath(file);
+    return read ? int(read->objects()[0]) : -1;
+  };
+  EXPECT_EQ(label(after.path() + "/qav/fovl/été photo.bin"), 4);
+  EXPECT_EQ(label(before.path() + "/qav/fovl/été photo.bin"), 3);
+
+  // Loaded from the first folder's file, it is saved back there.
+  send(kVSKLabelingNext);
+  dataFolder(before.path());
+  pickSample("été photo");
+  ASSERT_TRUE(window->pumpUntil([&] { return view->state().shown && view->state().sample->objects()[0] == 3; }));
+  dataFolder(after.path());
+  chooseLabel(5);
+  send(kVSKLabelingSave);
+  ASSERT_TRUE(window->pumpUntil([&] { return !view->state().sample->touched(); })) << view->status();
+  EXPECT_EQ(label(before.path() + "/qav/fovl/été photo.bin"), 5);
+  EXPECT_EQ(label(after.path() + "/qav/fovl/été photo.bin"), 4);
+}
+
+// A sample named as a long COCO image name (132 bytes) is saved; a save that truly cannot be done
+// names the limit, and never calls an unchanged sample changed.
+TEST_F(LabelingViewTest, ALongNameIsSavedAndAnUnchangedSampleIsNeverCalledChanged) {
+  open("{}");
+  dataFolder(folder.string());
+  const std::string longName = std::string(128, 'n') + ".jpg";
+  showSample(segmentedFrame(longName.c_str()));
+  send(kVSKLabelingSave);
+  ASSERT_TRUE(window->pumpUntil([&] { return !view->status().empty() && view->status() != "0 objects"; }));
+  EXPECT_EQ(view->status(), "sample saved");
+  EXPECT_TRUE(fs::exists(folder / "qav" / "fovl" / (longName + ".bin")));
+
+  send(kVSKLabelingNext);
+  const std::string tooLong(252, 'n');
+  showSample(segmentedFrame(tooLong.c_str()));
+  send(kVSKLabelingSave);
+  ASSERT_TRUE(window->pumpUntil([&] { return view->status().rfind("sample not saved", 0) == 0; }));
+  EXPECT_EQ(view->status(), "sample not saved: its name is longer than the 251 bytes a file name leaves it beside \".bin\"");
+}
+
+// A writer of sample files that holds each save in the middle of its write until the test lets
+// that many through; one held 10 s lets itself through and says so (forced). Each copy of the
+// writer (the view's, and one in each save operation) holds the token.
+struct HeldWriter {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int writing = 0, allowed = 0;
+  bool forced = false;
+  std::shared_ptr<int> token = std::make_shared<int>(0);
+
+  VSKSampleFileWriter writer() {
+    return [this, token = token](const std::string& path, const std::vector<uint8_t>& bytes) {
+      std::unique_lock lock(mutex);
+      const int mine = ++writing;
+      changed.notify_all();
+      if (!changed.wait_for(lock, std::chrono::seconds(10), [&] { return allowed >= mine; })) forced = true;
+      lock.unlock();
+      return VSKFSampleFileWriteAtomically(path, bytes);
+    };
+  }
+  bool waitWriting(int count) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(10), [&] { return writing >= count; });
+  }
+  void allow(int count) {
+    std::lock_guard lock(mutex);
+    allowed = count;
+    changed.notify_all();
+  }
+  bool wasForced() {
+    std::lock_guard lock(mutex);
+    return forced;
+  }
+};
+
+// A save holds no lock on its sample while the file is written: a click on the picture is
+// answered at once meanwhile, and what it changed stays to be saved.
+TEST_F(LabelingViewTest, AClickIsAnsweredWhileASaveWritesItsFile) {
+  open("{}");
+  dataFolder(folder.string());
+  HeldWriter held;
+  view->setSampleWriter(held.writer());
+  showChangedSample("held", 3);
+  const OGLTPoint first = at(4, 4);
+  send(kVSKLabelingSave);
+  ASSERT_TRUE(held.waitWriting(1));
+  window->click(first);
+  held.allow(1);
+  EXPECT_EQ(view->state().sample->superpixels()[0].mask, 1u);
+  EXPECT_EQ(view->status(), "1 object") << "the click answered";
+  window->moveTo({5, 5});
+  window->frame();
+  const std::array<uint8_t, 4> pixel = window->pixel(static_cast<int>(first.x), static_cast<int>(first.y));
+  EXPECT_GT(pixel[1], 100) << "and drawn";
+  ASSERT_TRUE(window->pumpUntil([&] { return view->status() == "sample saved"; })) << view->status();
+  EXPECT_FALSE(held.wasForced()) << "the click waited for the file";
+  EXPECT_TRUE(view->state().sample->touched()) << "the click came after the encoding: still to be saved";
+  Ref<VSKCImageSample> written = VSKCImageSample::sampleFromPath((folder / "qav" / "fovl" / "held.bin").string());
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->superpixels()[0].mask, 0u);
+  view->setSampleWriter({});
+}
+
+// "next" while a save writes the file saves the sample for next; a second "next" once that save
+// is done moves on and asks for one image, and the first one's save asks for none more.
+TEST_F(LabelingViewTest, ANextWhileASaveWritesAsksForOneImage) {
+  Ref<NextListener> listener = makeRef<NextListener>();
+  ASSERT_TRUE(window->attach(listener));
+  open(R"({"auto.next": true})");
+  dataFolder(folder.string());
+  HeldWriter held;
+  view->setSampleWriter(held.writer());
+  showChangedSample("twice", 3);
+  send(kVSKLabelingSave);
+  ASSERT_TRUE(held.waitWriting(1));
+  send(kVSKLabelingNext);
+  held.allow(1);
+  ASSERT_TRUE(window->pumpUntil([&] { return view->status() == "sample saved"; })) << view->status();
+  send(kVSKLabelingNext);
+  EXPECT_EQ(listener->heard, 1);
+  ASSERT_TRUE(held.waitWriting(2));
+  held.allow(2);
+  // The save for next is over once its operation let go of its writer (the test's and the view's
+  // copies remain); its report then waits on the window.
+  ASSERT_TRUE(window->pumpUntil([&] { return held.token.use_count() == 2; }));
+  window->pump();
+  EXPECT_EQ(listener->heard, 1) << "one image asked for";
+  EXPECT_TRUE(view->state().waiting);
+  view->setSampleWriter({});
   (void)window->detach(listener);
 }
 

@@ -9,6 +9,7 @@
 #include "app/vision/VSKCFileOperations.h"
 #include "app/vision/VSKCSampleOperations.h"
 #include "framework/core/LLKCObjectTuple.h"
+#include "framework/core/LLKCString.h"
 #include "framework/core/LLKFFiles.h"
 #include "framework/substrate/MRKCReader.h"
 #include "tests/samples/SampleTestKit.h"
@@ -23,10 +24,11 @@ namespace fs = std::filesystem;
 
 constexpr uint64_t kDone = 0x20000A000;
 
-// A 2 x 1 grid of 4-pixel squares, the left one red, annotated by one group over the left square.
-Ref<VSKCImageSample> twoSquares(const std::string& name) {
+// A 2 x 1 grid (or wider) of 4-pixel squares, the left one red, annotated by one group over the
+// left square.
+Ref<VSKCImageSample> twoSquares(const std::string& name, int16_t squares = 2) {
   std::vector<Ref<MRKBTerm>> entries;
-  for (int16_t i = 0; i < 2; ++i) {
+  for (int16_t i = 0; i < squares; ++i) {
     const int16_t left = int16_t(4 * i), right = int16_t(left + 3);
     entries.push_back(superpixelFrame({i,
                                        int16_t(left + 2),
@@ -44,7 +46,7 @@ Ref<VSKCImageSample> twoSquares(const std::string& name) {
   Ref<MRKBTerm> coco = MRKCReader::reader()->readTermFromString(
       R"({"g": [{"ctid": 2, "poly": [[0, 0, 3, 0, 3, 3, 0, 3]], "area": 100}]})");
   return VSKCImageSample::sampleFromStatement(
-      segmentedStatement(1, 2, 4, std::move(entries), 0, 0, coco->asFrame()).get(), name, 0);
+      segmentedStatement(1, uint64_t(squares), 4, std::move(entries), 0, 0, coco->asFrame()).get(), name, 0);
 }
 
 Ref<LLKCData> labels() {
@@ -77,6 +79,9 @@ protected:
     EXPECT_TRUE(window->pumpUntil([&] { return delivered.size() > before; }));
     return delivered.size() > before ? delivered.back() : nullptr;
   }
+
+  // The sample's file in the folder: "<name>.bin".
+  std::string fileOf(const VSKCImageSample& sample) const { return VSKFImageSamplePath(folder.string(), sample.name()); }
 
   fs::path folder;
   Ref<QELTestHeadlessWindow> window = QELTestHeadlessWindow::make({64, 64});
@@ -126,7 +131,7 @@ TEST_F(SampleOperations, SampleSaveWritesItsFileAndClearsTouched) {
   Ref<VSKCImageSample> sample = twoSquares("s1");
   ASSERT_TRUE(sample);
   sample->setTouched(true);
-  Ref<LLKCMessage> saved = run(VSKCOperationImageSampleSave::operationWithImageSample(sample, folder.string()));
+  Ref<LLKCMessage> saved = run(VSKCOperationImageSampleSave::operationWithImageSample(sample, fileOf(*sample)));
   ASSERT_TRUE(saved);
   EXPECT_TRUE(saved->details().boolForKey("outcome"));
   EXPECT_FALSE(sample->touched());
@@ -136,51 +141,111 @@ TEST_F(SampleOperations, SampleSaveWritesItsFileAndClearsTouched) {
   Ref<VSKCImageSample> stray = twoSquares("s2");
   stray->setTouched(true);
   Ref<LLKCMessage> failed =
-      run(VSKCOperationImageSampleSave::operationWithImageSample(stray, (folder / "none").string()));
+      run(VSKCOperationImageSampleSave::operationWithImageSample(stray, (folder / "none" / "s2.bin").string()));
   ASSERT_TRUE(failed);
   EXPECT_FALSE(failed->details().boolForKey("outcome", true));
   EXPECT_TRUE(stray->touched());
 }
 
-// A sample is saved to its own file; a new one (a frame of the feed) is the labelling of the image
-// it names and replaces that image's file.
-TEST_F(SampleOperations, ASampleIsSavedToItsOwnFileAndANewOneAsItsImagesLabelling) {
-  auto save = [&](const Ref<VSKCImageSample>& sample) {
-    return run(VSKCOperationImageSampleSave::operationWithImageSample(sample, folder.string()));
-  };
-  auto objectOf = [&](const char* file) {
+// A save writes the file it is given, which is then the sample's; a sample whose name is longer
+// than the file's name field takes is saved whole under its file name.
+TEST_F(SampleOperations, ASampleIsSavedToTheFileItIsGiven) {
+  auto objectOf = [&](const std::string& file) {
     Ref<VSKCImageSample> read = VSKCImageSample::sampleFromPath((folder / file).string());
     return read ? int(read->objects()[0]) : -1;
   };
-  Ref<VSKCImageSample> victim = twoSquares("victim");
-  victim->objects()[0] = 7;
-  ASSERT_TRUE(save(victim)->details().boolForKey("outcome"));
-  // cp victim.bin copy.bin: the copy holds the name "victim".
-  fs::copy_file(folder / "victim.bin", folder / "copy.bin");
-  Ref<LLKCMessage> loaded = run(VSKCOperationImageSampleLoad::operationWithPath(folder.string(), "copy"));
-  Ref<VSKCImageSample> copy = loaded ? loaded->payloadAs<VSKCImageSample>() : nullptr;
-  ASSERT_TRUE(copy);
-  EXPECT_EQ(copy->name(), "copy") << "named after the file it came from";
-  EXPECT_EQ(copy->file(), (folder / "copy.bin").string());
-  copy->objects()[0] = 9;
-  copy->setTouched(true);
-  ASSERT_TRUE(save(copy)->details().boolForKey("outcome"));
-  EXPECT_EQ(objectOf("copy.bin"), 9);
-  EXPECT_EQ(objectOf("victim.bin"), 7) << "the other sample's file is left alone";
+  Ref<VSKCImageSample> sample = twoSquares("victim");
+  sample->objects()[0] = 7;
+  ASSERT_TRUE(run(VSKCOperationImageSampleSave::operationWithImageSample(sample, fileOf(*sample)))
+                  ->details()
+                  .boolForKey("outcome"));
+  sample->objects()[0] = 9;
+  ASSERT_TRUE(run(VSKCOperationImageSampleSave::operationWithImageSample(sample, (folder / "elsewhere.bin").string()))
+                  ->details()
+                  .boolForKey("outcome"));
+  EXPECT_EQ(sample->file(), (folder / "elsewhere.bin").string());
+  EXPECT_EQ(objectOf("victim.bin"), 7);
+  EXPECT_EQ(objectOf("elsewhere.bin"), 9);
 
-  // A new sample of the image "victim" replaces its labelling, and then that file is its own.
-  Ref<VSKCImageSample> newcomer = twoSquares("victim");
-  newcomer->objects()[0] = 3;
-  newcomer->setTouched(true);
-  ASSERT_TRUE(save(newcomer)->details().boolForKey("outcome"));
-  EXPECT_FALSE(newcomer->touched());
-  EXPECT_EQ(newcomer->file(), (folder / "victim.bin").string());
-  EXPECT_EQ(objectOf("victim.bin"), 3);
-  newcomer->objects()[0] = 4;
-  ASSERT_TRUE(save(newcomer)->details().boolForKey("outcome"));
-  EXPECT_EQ(objectOf("victim.bin"), 4);
-  const std::vector<fs::path> files(fs::directory_iterator(folder), fs::directory_iterator{});
-  EXPECT_EQ(files.size(), 2u) << "victim.bin and copy.bin, and no other";
+  // 132 bytes, as a COCO image may be named: the file's name field holds its first 127 bytes
+  // (never half a character), the file's own name the whole, and the load names it after its file.
+  const std::string longName = std::string(126, 'n') + "\xC3\xA9t\xC3\xA9_";
+  ASSERT_EQ(longName.size(), 132u);
+  Ref<VSKCImageSample> named = twoSquares(longName);
+  Ref<LLKCMessage> saved = run(VSKCOperationImageSampleSave::operationWithImageSample(named, fileOf(*named)));
+  ASSERT_TRUE(saved && saved->details().boolForKey("outcome"));
+  std::string bytes;
+  ASSERT_TRUE(LLKFReadFile(fileOf(*named).c_str(), bytes));
+  EXPECT_EQ(uint8_t(bytes[34]), 126u) << "the name field stops before the character byte 127 would cut";
+  EXPECT_EQ(bytes.substr(38, 126), std::string(126, 'n'));
+  Ref<LLKCMessage> loaded = run(VSKCOperationImageSampleLoad::operationWithPath(folder.string(), longName));
+  Ref<VSKCImageSample> back = loaded ? loaded->payloadAs<VSKCImageSample>() : nullptr;
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->name(), longName);
+
+  // Where the file system's limit truly applies, the report names it.
+  Ref<VSKCImageSample> tooLong = twoSquares(std::string(252, 'n'));
+  tooLong->setTouched(true);
+  Ref<LLKCMessage> refused =
+      run(VSKCOperationImageSampleSave::operationWithImageSample(tooLong, (folder / "long.bin").string()));
+  ASSERT_TRUE(refused);
+  EXPECT_FALSE(refused->details().boolForKey("outcome", true));
+  Ref<LLKCString> why = refused->details().objectForKeyAs<LLKCString>("why");
+  ASSERT_TRUE(why);
+  EXPECT_NE(why->string().find("251 bytes"), std::string::npos) << why->string();
+  EXPECT_TRUE(tooLong->touched());
+  EXPECT_FALSE(fs::exists(folder / "long.bin"));
+}
+
+// A mapping finds the labelling saved for its image: taken when the file's grid is the frame's,
+// kept (the mapping shown) when it is another or cannot be read.
+TEST_F(SampleOperations, AMappingTakesTheSavedLabellingOfItsImage) {
+  Ref<VSKCImageSample> hand = twoSquares("hand");
+  hand->objects() = {};
+  hand->objects()[2] = 44;
+  hand->superpixels()[1].mask = 4;
+  ASSERT_TRUE(hand->encode(fileOf(*hand)));
+  std::ofstream(folder / "broken.bin") << "B\tno";
+  const struct {
+    const char* name;
+    std::string saved;
+    VSKSavedLabelling found;
+    uint8_t slot0, slot2;
+    uint32_t mask1;
+  } cases[] = {
+      {"no file", (folder / "none.bin").string(), VSKSavedLabelling::none, 6, 0, 0},
+      {"its file", fileOf(*hand), VSKSavedLabelling::taken, 0, 44, 4},
+      {"a file that cannot be read", (folder / "broken.bin").string(), VSKSavedLabelling::unreadable, 6, 0, 0},
+      {"no file asked for", "", VSKSavedLabelling::none, 6, 0, 0},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    Ref<VSKCImageSample> frame = twoSquares("hand");
+    Ref<QELCBitmap> bitmap = QELCBitmap::bitmapWithSize({8, 4});
+    Ref<VSKCOperationImageSampleRender> render =
+        VSKCOperationImageSampleRender::operationWithImageSample(frame, bitmap, labels());
+    render->setSavedLabelling(test.saved);
+    Ref<LLKCMessage> shown = run(render);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->details().uintForKey("saved", 99), static_cast<uint64_t>(test.found));
+    EXPECT_EQ(frame->objects()[0], test.slot0);
+    EXPECT_EQ(frame->objects()[2], test.slot2);
+    EXPECT_EQ(frame->superpixels()[1].mask, test.mask1);
+    EXPECT_FALSE(frame->touched());
+    frame->revert();
+    EXPECT_EQ(frame->objects()[2], test.slot2) << "revert gives back what was shown";
+  }
+  // A saved sample of another grid is kept, and the mapping shown.
+  Ref<VSKCImageSample> wider = twoSquares("hand", 3);
+  Ref<QELCBitmap> bitmap = QELCBitmap::bitmapWithSize({12, 4});
+  Ref<VSKCOperationImageSampleRender> render =
+      VSKCOperationImageSampleRender::operationWithImageSample(wider, bitmap, labels());
+  render->setSavedLabelling(fileOf(*hand));
+  Ref<LLKCMessage> shown = run(render);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->details().uintForKey("saved", 99), static_cast<uint64_t>(VSKSavedLabelling::otherGrid));
+  EXPECT_EQ(wider->objects()[0], 6);
+  EXPECT_EQ(wider->objects()[2], 0);
 }
 
 // Revert gives back the sample as it was read, mapped or last saved.
@@ -198,7 +263,7 @@ TEST_F(SampleOperations, RevertGivesBackTheSampleAsLastMappedOrSaved) {
   EXPECT_EQ(sample->superpixels()[1].mask, 0u);
   sample->objects()[1] = 5;
   sample->setTouched(true);
-  ASSERT_TRUE(run(VSKCOperationImageSampleSave::operationWithImageSample(sample, folder.string())));
+  ASSERT_TRUE(run(VSKCOperationImageSampleSave::operationWithImageSample(sample, fileOf(*sample))));
   sample->objects()[1] = 8;
   sample->revert();
   EXPECT_EQ(sample->objects()[1], 5) << "as saved";
@@ -262,7 +327,7 @@ TEST_F(SampleOperations, OperationsOnOneSampleTakeTurns) {
     std::vector<Ref<QELBOperation>> operations = {
         VSKCOperationImageSampleRender::operationWithImageSample(sample, bitmap, labels()),
         VSKCOperationImageSampleProcess::operationWithImageSample(sample, other, labels()),
-        VSKCOperationImageSampleSave::operationWithImageSample(sample, folder.string())};
+        VSKCOperationImageSampleSave::operationWithImageSample(sample, fileOf(*sample))};
     for (Ref<QELBOperation>& operation : operations) {
       operation->setTarget(target);
       operation->setOnComplete(LLKCMessage::messageWithCode(kDone));

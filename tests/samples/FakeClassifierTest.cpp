@@ -244,7 +244,7 @@ TEST_F(FakeClassifier, AnImageLabelledAgainIsReplayedWithItsNewLabels) {
   again->objects()[1] = 4;
   again->superpixels()[1].mask = 2u;
   again->setTouched(true);
-  VSKCOperationImageSampleSave::operationWithImageSample(again, samples)->onExecute();
+  VSKCOperationImageSampleSave::operationWithImageSample(again, VSKFImageSamplePath(samples, "pic.jpg"))->onExecute();
   EXPECT_FALSE(again->touched()) << "saved";
   stage.send(kChannel, {image});
   const auto published = stage.tap->waitFor("qav.stream.labeled", 2);

@@ -180,6 +180,17 @@ TEST(SampleFile, WriterRefusesWhatTheReaderWouldRefuse) {
     if (!named) continue;  // an empty name makes no sample at all
     EXPECT_FALSE(named->encodeToBytes(&bytes, &why)) << name;
   }
+  // 252 bytes and ".bin" are more than a file name takes; 251 are written.
+  for (size_t length : {251u, 252u}) {
+    Ref<VSKCImageSample> named =
+        VSKCImageSample::sampleFromStatement(segmentedStatement(1, 1, 4, {}).get(), std::string(length, 'n'), 0);
+    ASSERT_TRUE(named);
+    why.clear();
+    EXPECT_EQ(named->encodeToBytes(&bytes, &why), length == 251) << length;
+    if (length == 252) {
+      EXPECT_EQ(why, "its name is longer than the 251 bytes a file name leaves it beside \".bin\"");
+    }
+  }
   Ref<VSKCImageSample> wide = VSKCImageSample::sampleFromStatement(segmentedStatement(1, 70000, 4, {}).get(), "w", 0);
   ASSERT_TRUE(wide);
   EXPECT_FALSE(wide->encodeToBytes(&bytes, &why));

@@ -1,0 +1,198 @@
+// What the labelling view saves in the real program under a display, driven by real clicks: a
+// labelling saved by hand survives a restart under automatic save, a sample goes to the data
+// folder chosen with "Reset data path", an image with a long name is saved and the automatic
+// chain goes on past it, and a double click on "next" skips no image.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "framework/core/LLKFFiles.h"
+#include "imagekit/VSKCImageSample.h"
+#include "tests/app_vision/LabelingWorkbenchKit.h"
+
+namespace {
+
+// The window's "Commands" menu, its "Reset data path" item and the data folder dialog's "Select".
+constexpr At kCommands = {77, 13}, kResetDataPath = {99, 177}, kSelect = {432, 451};
+
+// Waits (20 s at most) until the check holds.
+bool eventually(const std::function<bool()>& check) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!check()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+// The ".bin" files of the folder, by name.
+std::set<std::string> binFiles(const std::string& folder) {
+  std::set<std::string> names;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error))
+    if (entry.path().extension() == ".bin") names.insert(entry.path().filename().string());
+  return names;
+}
+
+std::string bytesOf(const std::string& path) {
+  std::string bytes;
+  (void)LLKFReadFile(path.c_str(), bytes);
+  return bytes;
+}
+
+// Two real clicks 20 ms apart, the pointer resting there first.
+bool doubleClick(int x, int y) {
+  const std::string command = "xdotool search --sync --name '^vesko$' windowfocus --sync mousemove --window %1 " +
+                              std::to_string(x) + " " + std::to_string(y) +
+                              " sleep 0.15 click --repeat 2 --delay 20 1 >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+class LabelingSavesTest : public LabelingWorkbenchTest {
+protected:
+  // Grabs until the labelling view shows an image that is not the one before (empty: any image).
+  std::vector<uint8_t> newImage(const char* name, const std::vector<uint8_t>& before) {
+    return shot(name, [&](const std::vector<uint8_t>& rgb) {
+      if (lit(rgb, window.w) < 40000) return false;
+      if (before.empty()) return true;
+      size_t differ = 0;
+      for (int y = kImage.y; y < kImage.y + kFoveal.height; y += 4)
+        for (int x = kImage.x; x < kImage.x + kFoveal.width; x += 4) {
+          const size_t at = (static_cast<size_t>(y) * window.w + x) * 3;
+          differ += std::abs(rgb[at] - before[at]) + std::abs(rgb[at + 1] - before[at + 1]) > 60;
+        }
+      return differ > 200;
+    });
+  }
+  // A free object (after the scene's mapped ones) labelled "scissors" and the superpixel at the
+  // image's point clicked into it; its slot.
+  size_t labelByHand(const dataset::Scene& scene, int x, int y) {
+    for (size_t k = 0; k < scene.objects.size(); ++k) EXPECT_TRUE(WorkbenchClick(kObjectNext.x, kObjectNext.y));
+    EXPECT_TRUE(WorkbenchClick(kLabelBox.x, kLabelBox.y));
+    EXPECT_TRUE(WorkbenchClick(kScissors.x, kScissors.y));
+    EXPECT_TRUE(WorkbenchClick(kImage.x + x, kImage.y + y));
+    return scene.objects.size();
+  }
+  void quit(WorkbenchProcess& program) {
+    ASSERT_TRUE(program.signal(SIGINT));
+    EXPECT_EQ(program.waitForExit(), 0) << program.output();
+  }
+};
+
+// Labelled by hand and saved; the program started again with automatic save, and the feed brings
+// the image again: the file keeps the hand's labelling, and the view shows it.
+TEST_F(LabelingSavesTest, AHandLabellingSurvivesARestartUnderAutoSave) {
+  const std::vector<dataset::Scene> scenes = dataset::synthetic(1, kSceneW, kSceneH, 7);
+  const std::string file = samples() + "/" + scenes[0].name + ".bin";
+  std::unique_ptr<WorkbenchProcess> program = start(scenes);
+  ASSERT_TRUE(WorkbenchClick(kNext.x, kNext.y));
+  (void)newImage("saves-hand-sample", {});
+  const size_t slot = labelByHand(scenes[0], 100, 100);
+  ASSERT_TRUE(WorkbenchClick(kSave.x, kSave.y));
+  ASSERT_TRUE(eventually([&] {
+    Ref<VSKCImageSample> saved = VSKCImageSample::sampleFromPath(file);
+    return saved && saved->objects()[slot] == kScissorsLabel;
+  })) << program->output();
+  const std::string hand = bytesOf(file);
+  quit(*program);
+
+  program = start(scenes, true);
+  ASSERT_TRUE(WorkbenchClick(kNext.x, kNext.y));
+  (void)newImage("saves-hand-again", {});
+  EXPECT_TRUE(program->waitForOutput("ui.qav.labeling.fovl : " + scenes[0].name + " has a saved labelling in " +
+                                     samples() + "/" + scenes[0].name + ".bin"))
+      << program->output();
+  // Automatic next has asked for the image after it (there is none) once the view was done with it.
+  EXPECT_TRUE(program->waitForOutput("cocofeed : no more images")) << program->output();
+  quit(*program);
+  EXPECT_EQ(bytesOf(file), hand) << "the hand's labelling is never replaced by a save nobody asked for";
+  Ref<VSKCImageSample> kept = VSKCImageSample::sampleFromPath(file);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->objects()[slot], kScissorsLabel);
+}
+
+// "été photo" labelled and saved; Commands › Reset data path, a new folder selected in the
+// dialog; the sample changed and saved again: into the new folder, the old file left as it was.
+TEST_F(LabelingSavesTest, AfterResetDataPathTheSampleIsSavedInTheNewFolder) {
+  std::vector<dataset::Scene> scenes = dataset::synthetic(1, kSceneW, kSceneH, 17);
+  scenes[0].name = "été photo";
+  TemporaryFolder home;
+  const std::string before = samples() + "/été photo.bin", after = home.path() + "/qav/fovl/été photo.bin";
+  std::unique_ptr<WorkbenchProcess> program = start(scenes, false, home.path());
+  ASSERT_TRUE(WorkbenchClick(kNext.x, kNext.y));
+  (void)newImage("saves-reset-sample", {});
+  const size_t slot = labelByHand(scenes[0], 60, 60);
+  ASSERT_TRUE(WorkbenchClick(kSave.x, kSave.y));
+  ASSERT_TRUE(eventually([&] { return fs::exists(before); })) << program->output();
+
+  ASSERT_TRUE(WorkbenchClick(kCommands.x, kCommands.y));
+  (void)shot("saves-reset-menu", {});
+  ASSERT_TRUE(WorkbenchClick(kResetDataPath.x, kResetDataPath.y));
+  (void)shot("saves-reset-dialog", {});
+  ASSERT_TRUE(WorkbenchClick(kSelect.x, kSelect.y));
+  EXPECT_TRUE(program->waitForOutput("Data folder: " + home.path())) << program->output();
+  ASSERT_TRUE(WorkbenchClick(kImage.x + 200, kImage.y + 160));
+  ASSERT_TRUE(WorkbenchClick(kSave.x, kSave.y));
+  ASSERT_TRUE(eventually([&] { return fs::exists(after); })) << program->output();
+  (void)shot("saves-reset-saved", {});
+  quit(*program);
+  auto members = [&](const std::string& file) {
+    Ref<VSKCImageSample> sample = VSKCImageSample::sampleFromPath(file);
+    size_t count = 0;
+    if (sample)
+      for (const VSKTSuperpixel& record : sample->superpixels()) count += (record.mask >> slot) & 1;
+    return count;
+  };
+  EXPECT_EQ(members(before), 1u) << "the old folder's file as first saved";
+  EXPECT_EQ(members(after), 2u) << "the change saved in the new folder";
+}
+
+// An image whose name is 132 bytes, fed between two others with automatic save and next: each is
+// saved as "<name>.bin" and the chain goes on to the end of the folder.
+TEST_F(LabelingSavesTest, AnImageWithALongNameIsSavedAndTheChainGoesOn) {
+  std::vector<dataset::Scene> scenes = dataset::synthetic(3, kSceneW, kSceneH, 11);
+  scenes[1].name = std::string(121, 'l') + "_long_été";
+  ASSERT_EQ(scenes[1].name.size(), 132u);
+  std::unique_ptr<WorkbenchProcess> program = start(scenes, true);
+  ASSERT_TRUE(WorkbenchClick(kNext.x, kNext.y));
+  EXPECT_TRUE(program->waitForOutput("cocofeed : no more images")) << program->output();
+  (void)shot("saves-long-name", {});
+  quit(*program);
+  EXPECT_EQ(binFiles(samples()), (std::set<std::string>{scenes[0].name + ".bin", scenes[1].name + ".bin",
+                                                         scenes[2].name + ".bin"}));
+  Ref<VSKCImageSample> long_ = VSKCImageSample::sampleFromPath(samples() + "/" + scenes[1].name + ".bin");
+  EXPECT_TRUE(long_) << program->output();
+}
+
+// "next", a double click on "next", then "next": three images, each saved by hand, none skipped.
+TEST_F(LabelingSavesTest, ADoubleClickOnNextSkipsNoImage) {
+  const std::vector<dataset::Scene> scenes = dataset::synthetic(3, kSceneW, kSceneH, 13);
+  std::unique_ptr<WorkbenchProcess> program = start(scenes);
+  std::vector<uint8_t> shown;
+  const struct {
+    const char* shot;
+    bool twice;
+  } steps[] = {{"saves-next-1", false}, {"saves-next-2-double", true}, {"saves-next-3", false}};
+  size_t saved = 0;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.shot);
+    ASSERT_TRUE(step.twice ? doubleClick(kNext.x, kNext.y) : WorkbenchClick(kNext.x, kNext.y));
+    shown = newImage(step.shot, shown);
+    ASSERT_GE(lit(shown, window.w), 40000u) << program->output();
+    ASSERT_TRUE(WorkbenchClick(kSave.x, kSave.y));
+    ASSERT_TRUE(eventually([&] { return binFiles(samples()).size() == saved + 1; })) << program->output();
+    ++saved;
+  }
+  quit(*program);
+  EXPECT_EQ(binFiles(samples()), (std::set<std::string>{scenes[0].name + ".bin", scenes[1].name + ".bin",
+                                                         scenes[2].name + ".bin"}));
+}
+
+}  // namespace

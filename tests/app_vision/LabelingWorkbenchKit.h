@@ -1,0 +1,118 @@
+#pragma once
+// The labelling view in the real program under a display: the places of its parts in the window,
+// and a fixture that writes a COCO folder of generated scenes and the settings (the COCO feed and
+// the labelling view open, automatic next on), starts the program on the vision solution whose
+// fake classifier reads the samples folder, and grabs the window as PNG files.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "framework/core/JSKCFrame.h"
+#include "tests/app/WorkbenchProcess.h"
+#include "tests/app_vision/VisionWorkbenchKit.h"
+#include "tests/core/TemporaryFolder.h"
+#include "tests/gl/OGLTestXServer.h"
+#include "tests/support/dataset/Dataset.h"
+
+namespace fs = std::filesystem;
+
+constexpr OGLTPoint kLabeling = {0, 30};
+constexpr OGLTPoint kFeed = {520, 60};
+// The scene is 640 x 480; the foveal stream is its 320 x 240 centre.
+constexpr int kSceneW = 640, kSceneH = 480;
+const cv::Rect kFoveal = {160, 120, 320, 240};
+
+// Window coordinates of the labelling view's parts (the view at kLabeling): the "next" and save
+// buttons, the objects selector's ">", the label box and its "scissors" item once open, and the
+// image's top-left corner in the picture box.
+struct At {
+  int x, y;
+};
+constexpr At kNext = {12, 396}, kSave = {26, 396}, kObjectNext = {312, 395}, kLabelBox = {440, 396},
+             kScissors = {398, 270}, kImage = {92, 94}, kClose = {496, 40}, kRepeat = {578, 174};
+// "scissors" in the foveal list of rsc/labels.json, "null" being 0.
+constexpr uint8_t kScissorsLabel = 77;
+
+// Pixels of the image's place in the picture box brighter than the view's grey.
+inline size_t lit(const std::vector<uint8_t>& rgb, int width) {
+  size_t count = 0;
+  for (int y = kImage.y; y < kImage.y + kFoveal.height; ++y)
+    for (int x = kImage.x; x < kImage.x + kFoveal.width; ++x) {
+      const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+      count += p[0] + p[1] + p[2] > 240;
+    }
+  return count;
+}
+
+// Pixels of the labelled feed's object outlines (under the labelling view, left of the feed).
+inline size_t fuchsia(const std::vector<uint8_t>& rgb, int width) {
+  size_t count = 0;
+  for (int y = kImage.y - 40; y < kImage.y + 300; ++y)
+    for (int x = 0; x < 500; ++x) {
+      const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+      count += p[0] > 200 && p[1] < 80 && p[2] > 200;
+    }
+  return count;
+}
+
+class LabelingWorkbenchTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(OGLTestEnsureDisplay());
+    fs::create_directories(VESKO_SCREENSHOT_DIR);
+    fs::create_directories(coco());
+  }
+
+  std::string coco() const { return work.path() + "/coco"; }
+
+  // Automatic next on; automatic save when asked.
+  void writeConfig(bool autoSave = false) const {
+    Ref<JSKCFrame> config = JSKCFrame::frame();
+    (void)VisionWorkbenchOpenView(*config, "ui.cocofeed", kFeed)->storeString(coco(), "src.path");
+    (void)VisionWorkbenchOpenView(*config, "ui.qav.lab.fovl", kLabeling);
+    Ref<JSKCFrame> labeling = VisionWorkbenchOpenView(*config, "ui.qav.labeling.fovl", kLabeling);
+    (void)labeling->storeBool(true, "auto.next");
+    (void)labeling->storeBool(autoSave, "auto.save");
+    ASSERT_TRUE(VisionWorkbenchWriteSettings(settings.path(), *config));
+  }
+
+  // Grabs the window until the pixels pass the test (20 s at most) and saves them as a PNG.
+  std::vector<uint8_t> shot(const char* name, const std::function<bool(const std::vector<uint8_t>&)>& shows) {
+    EXPECT_TRUE(WorkbenchFindWindow("vesko", &window));
+    std::vector<uint8_t> rgb = WorkbenchGrabUntil(window, shows);
+    EXPECT_TRUE(WorkbenchSavePNG(rgb, window, std::string(VESKO_SCREENSHOT_DIR) + "/" + name + ".png"));
+    return rgb;
+  }
+
+  // The program on the solution whose fake classifier reads the samples folder, its scenes written
+  // to the COCO folder, started and loaded: automatic save when asked, the home folder (where the
+  // data folder dialog opens) when given.
+  std::unique_ptr<WorkbenchProcess> start(const std::vector<dataset::Scene>& scenes, bool autoSave = false,
+                                          const std::string& home = "") {
+    std::string why;
+    EXPECT_TRUE(dataset::write(scenes, coco(), &why)) << why;
+    writeConfig(autoSave);
+    const std::string solution = VisionWorkbenchSolution(VESKO_SOURCE_DIR, work.path(), samples());
+    std::vector<std::string> environment{"VESKO_CONFIG_DIR=" + settings.path(), "XDG_DATA_HOME=" + data.path(),
+                                         "ASAN_OPTIONS=detect_leaks=0"};
+    if (!home.empty()) environment.push_back("HOME=" + home);
+    auto program = std::make_unique<WorkbenchProcess>(VESKO_PROGRAM, std::vector<std::string>{solution}, environment);
+    EXPECT_TRUE(program->started());
+    EXPECT_TRUE(program->waitForOutput("loaded " + solution)) << program->output();
+    return program;
+  }
+  std::string samples() const { return data.path() + "/vesko/qav/fovl"; }
+
+  ScreenRect window;
+
+  TemporaryFolder work, settings, data;
+};
+
