@@ -112,7 +112,7 @@ TEST_F(LabelingSavesTest, AHandLabellingSurvivesARestartUnderAutoSave) {
   // Automatic next has asked for the image after it (there is none) once the view was done with it.
   EXPECT_TRUE(program->waitForOutput("cocofeed : no more images")) << program->output();
   quit(*program);
-  EXPECT_EQ(bytesOf(file), hand) << "the hand's labelling is never replaced by a save nobody asked for";
+  EXPECT_TRUE(bytesOf(file) == hand) << "the hand's labelling is never replaced by a save nobody asked for";
   Ref<VSKCImageSample> kept = VSKCImageSample::sampleFromPath(file);
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->objects()[slot], kScissorsLabel);
