@@ -27,13 +27,16 @@
 // same).
 //
 // One "next" asks the feed for one image: asking again while the image asked for is on its way
-// asks nothing more, until the image comes or the feed says it cannot send one.
+// asks nothing more, until the image comes or the feed says it cannot send one, and the second
+// click of a double click on the button (within kVSKLabelingDoubleClick) is no second "next".
 //
 // A click on the picture changes an object only when the object has a label to draw it with;
 // otherwise the status asks for one. The status counts the objects that hold superpixels.
 //
 // Window's thread only: the observer delivers squibs there and the operations report there. The
 // cursor touches the sample only after its operation has reported (shown).
+#include <chrono>
+#include <optional>
 #include <string>
 
 #include "app/vision/VSKCLabelingViewOverlay.h"
@@ -74,6 +77,8 @@ enum : uint32_t {
   kVSKLabelingDataFolderTag = 1,
   kVSKLabelingSquibTag = 1,
 };
+// Two clicks on the "next" button within this time are one double click.
+inline constexpr std::chrono::milliseconds kVSKLabelingDoubleClick{400};
 // The menu's "Settings" tag.
 constexpr uint32_t kVSKLabelingMenuSettings = 6;
 // Tags of the settings panel's rows (uid kVSKSettingsUid).
@@ -145,6 +150,7 @@ class VSKCLabelingView : public ZRVBView, private VSKPLabelingViewOverlaySource 
     // What the frame's mapping found of its image's saved labelling.
     VSKSavedLabelling saved = VSKSavedLabelling::none;
     bool asked = false;       // an image was asked of the feed and has not come yet
+    std::optional<std::chrono::steady_clock::time_point> nextClicked;  // the "next" button's last click
     VSKSampleFileWriter writer;  // how sample files are written (empty: atomically)
     bool shown = false;       // the sample's operation has reported
     Ref<QELCBitmap> pending;  // the bitmap of that operation (an older one's report is stale)

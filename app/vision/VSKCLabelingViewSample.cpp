@@ -1,6 +1,7 @@
 // The labelling view's sample as it arrives and is worked on: frames taken from the feed, the
 // background operations that map, paint and outline the sample, the cursor on it, the controls
 // row's boxes and buttons, and the list of recent samples.
+#include <chrono>
 #include <mutex>
 
 #include "app/vision/VSKCLabelingView.h"
@@ -247,6 +248,15 @@ void VSKCLabelingView::onControl(const LLKCMessage& message) {
       }
       return;
     case kVSKLabelingNextTag:
+      // The second click of a double click on the button asks for nothing more: the image the
+      // first one asked for may well be on screen by then (the feed and the segmenter take a few
+      // tens of milliseconds), and that click was not made to accept it.
+      if (message.details().objectForKeyAs<QELBWidget>("sender")) {
+        const auto now = std::chrono::steady_clock::now();
+        const bool second = record_.nextClicked && now - *record_.nextClicked < kVSKLabelingDoubleClick;
+        record_.nextClicked = now;
+        if (second) return;
+      }
       return next();
     case kVSKLabelingSaveTag:
       if (record_.sample) save(kVSKLabelingSaved);

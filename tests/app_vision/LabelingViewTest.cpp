@@ -680,7 +680,7 @@ TEST_F(LabelingViewTest, ASavedLabellingIsShownAndAutoSaveNeverReplacesIt) {
 }
 
 // One "next" asks the feed for one image: asking again while it is on its way asks nothing more,
-// until it comes or the feed says it sends none.
+// until it comes or the feed says it sends none; a double click on the button is one "next".
 TEST_F(LabelingViewTest, OneNextAsksForOneImage) {
   Ref<NextListener> listener = makeRef<NextListener>();
   ASSERT_TRUE(window->attach(listener));
@@ -698,6 +698,23 @@ TEST_F(LabelingViewTest, OneNextAsksForOneImage) {
   send(kVSKLabelingNext);
   send(kVSKLabelingNext);
   EXPECT_EQ(listener->heard, 3);
+
+  // A double click on the button: the image its first click asked for comes at once, and the
+  // second click does not accept it.
+  showSample(segmentedFrame("clicked"));
+  window->frame();  // laid out
+  QELBWidget* button = nullptr;
+  for (const Ref<QELBWidget>& child : view->state().controls->_childs()->members())
+    if (child->tag() == kVSKLabelingNextTag) button = child.get();
+  ASSERT_TRUE(button);
+  const OGLTPoint centre = button->localToWorld({button->size().w / 2, button->size().h / 2});
+  window->click(centre);
+  EXPECT_EQ(listener->heard, 4);
+  send(kVSKLabelingSquib, MRKCSquib::squibWithLabel("qav.stream.fovl.seg", segmentedFrame("arrived").get(), 1.0f));
+  window->click(centre);
+  EXPECT_EQ(listener->heard, 4);
+  ASSERT_TRUE(view->state().sample);
+  EXPECT_EQ(view->state().sample->name(), "arrived");
   (void)window->detach(listener);
 }
 
