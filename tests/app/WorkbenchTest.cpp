@@ -511,6 +511,28 @@ TEST_F(WorkbenchTest, ASettingsFolderThatCannotBeWrittenIsRewrittenInPlaceOrSaid
   }
 }
 
+// A settings file cut short cannot be used: the window opens from the defaults and its status
+// along the bottom says so, with the line and column where the file goes wrong.
+TEST_F(WorkbenchTest, ASettingsFileThatCannotBeUsedIsSaidInTheStatusWithItsPlace) {
+  std::filesystem::create_directories(settings.path() + "/vesko");
+  const std::string cut = "{\"ui.window\": {\"size\": {\"w\": 900,\n \"h\": 6";
+  ASSERT_TRUE(LLKFWriteFileAtomically(configPath().c_str(), cut.data(), cut.size()));
+  auto program = start({});
+  ASSERT_TRUE(program->waitForOutput("not JSON at line 2, column")) << program->output();
+  ScreenRect window;
+  ASSERT_TRUE(WorkbenchFindWindow("vesko", &window));
+  auto stated = [&](const std::vector<uint8_t>& rgb) {
+    for (int y = window.h - 30; y < window.h - 2; ++y)
+      for (int x = 0; x < 300; ++x)
+        if (drawnAt(window, x, y)(rgb)) return true;
+    return false;
+  };
+  EXPECT_TRUE(stated(capture("settings-cannot-be-used", &window, stated)));
+  ASSERT_TRUE(program->signal(SIGTERM));
+  ASSERT_EQ(program->waitForExit(), 0) << program->output();
+  EXPECT_TRUE(std::filesystem::exists(configPath() + ".unreadable"));
+}
+
 // The timeline, opened from Views > Conscious contents while the demonstration CTM runs, shows
 // its ticks as cards that change with the ticks; paused it keeps the card on show however many
 // ticks arrive; stepping back shows another; its settings are saved at the end.
