@@ -54,6 +54,15 @@ class WorkbenchTest : public WorkbenchFixture {
     EXPECT_TRUE(drawnAt(*window, 300, 200)(capture(shot, window, drawnAt(*window, 300, 200))));
     return program;
   }
+  // A check for capture: the status label along the bottom edge shows some text.
+  static std::function<bool(const std::vector<uint8_t>&)> statusShown(const ScreenRect& window) {
+    return [&window](const std::vector<uint8_t>& rgb) {
+      for (int y = window.h - 30; y < window.h - 2; ++y)
+        for (int x = 0; x < 300; ++x)
+          if (drawnAt(window, x, y)(rgb)) return true;
+      return false;
+    };
+  }
 };
 
 TEST_F(WorkbenchTest, RunsTheCommandLineSolutionAndSigintWritesTheSettings) {
@@ -490,13 +499,7 @@ TEST_F(WorkbenchTest, ASettingsFolderThatCannotBeWrittenIsRewrittenInPlaceOrSaid
     if (!withFile) {
       ASSERT_TRUE(program->waitForOutput("cannot be saved")) << program->output();
       ASSERT_TRUE(WorkbenchFindWindow("vesko", &window));
-      auto stated = [&](const std::vector<uint8_t>& rgb) {
-        for (int y = window.h - 30; y < window.h - 2; ++y)
-          for (int x = 0; x < 300; ++x)
-            if (drawnAt(window, x, y)(rgb)) return true;
-        return false;
-      };
-      EXPECT_TRUE(stated(capture("settings-cannot-be-saved", &window, stated)));
+      EXPECT_TRUE(statusShown(window)(capture("settings-cannot-be-saved", &window, statusShown(window))));
     }
     EXPECT_EQ(program->output().find("cannot be saved") != std::string::npos, !withFile) << program->output();
     ASSERT_TRUE(program->signal(SIGTERM));
@@ -521,13 +524,7 @@ TEST_F(WorkbenchTest, ASettingsFileThatCannotBeUsedIsSaidInTheStatusWithItsPlace
   ASSERT_TRUE(program->waitForOutput("not JSON at line 2, column")) << program->output();
   ScreenRect window;
   ASSERT_TRUE(WorkbenchFindWindow("vesko", &window));
-  auto stated = [&](const std::vector<uint8_t>& rgb) {
-    for (int y = window.h - 30; y < window.h - 2; ++y)
-      for (int x = 0; x < 300; ++x)
-        if (drawnAt(window, x, y)(rgb)) return true;
-    return false;
-  };
-  EXPECT_TRUE(stated(capture("settings-cannot-be-used", &window, stated)));
+  EXPECT_TRUE(statusShown(window)(capture("settings-cannot-be-used", &window, statusShown(window))));
   ASSERT_TRUE(program->signal(SIGTERM));
   ASSERT_EQ(program->waitForExit(), 0) << program->output();
   EXPECT_TRUE(std::filesystem::exists(configPath() + ".unreadable"));
