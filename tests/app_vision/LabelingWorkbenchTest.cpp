@@ -85,6 +85,14 @@ protected:
     ASSERT_TRUE(VisionWorkbenchWriteSettings(settings.path(), *config));
   }
 
+  // The label box opened by a click: its list opens above it, below the menu bar, on the label
+  // chosen now; End over the list brings its last labels in, and a click takes "scissors".
+  bool chooseScissors() {
+    if (!WorkbenchClick(kLabelBox.x, kLabelBox.y) || !WorkbenchKey(kScissors.x, kScissors.y, "End")) return false;
+    (void)shot("labeling-label-list", nullptr);
+    return WorkbenchClick(kScissors.x, kScissors.y);
+  }
+
   // Grabs the window until the pixels pass the test (20 s at most) and saves them as a PNG.
   std::vector<uint8_t> shot(const char* name, const std::function<bool(const std::vector<uint8_t>&)>& shows) {
     EXPECT_TRUE(WorkbenchFindWindow("vesko", &window));
@@ -163,8 +171,7 @@ TEST_F(LabelingWorkbenchTest, AnObjectLabelledByClicksIsSavedWithItsShape) {
   // A free object (the COCO mapping took one per annotated object), labelled "scissors".
   for (size_t k = 0; k < scenes[0].objects.size(); ++k) ASSERT_TRUE(WorkbenchClick(kObjectNext.x, kObjectNext.y));
   const uint32_t object = static_cast<uint32_t>(scenes[0].objects.size()) + 1;
-  ASSERT_TRUE(WorkbenchClick(kLabelBox.x, kLabelBox.y));
-  ASSERT_TRUE(WorkbenchClick(kScissors.x, kScissors.y));
+  ASSERT_TRUE(chooseScissors());
 
   // Shift-click deep inside the shape floods its superpixels into the object.
   cv::Mat distance;
@@ -242,8 +249,7 @@ TEST_F(LabelingWorkbenchTest, AChangedSampleIsSavedWhenItsViewClosesOrTheProgram
                [&](const std::vector<uint8_t>& rgb) { return lit(rgb, window.w) > 40000; });
     for (size_t k = 0; k < scenes[0].objects.size(); ++k) ASSERT_TRUE(WorkbenchClick(kObjectNext.x, kObjectNext.y));
     const size_t slot = scenes[0].objects.size();
-    ASSERT_TRUE(WorkbenchClick(kLabelBox.x, kLabelBox.y));
-    ASSERT_TRUE(WorkbenchClick(kScissors.x, kScissors.y));
+    ASSERT_TRUE(chooseScissors());
     ASSERT_TRUE(WorkbenchClick(kImage.x + 100, kImage.y + 100));
     (void)shot((std::string("labeling-") + test.how + "-changed").c_str(), [&](const std::vector<uint8_t>& rgb) {
       const uint8_t* p = &rgb[(static_cast<size_t>(kImage.y + 100) * window.w + kImage.x + 100) * 3];
