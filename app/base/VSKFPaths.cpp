@@ -47,3 +47,13 @@ std::string VSKFPathDisplayForm(const std::string& path, const std::string& base
   if (path[base.size()] != '/' && base.back() != '/') return path;
   return "." + path.substr(base.back() == '/' ? base.size() - 1 : base.size());
 }
+
+std::string VSKFNearestFolder(const std::string& path) {
+  std::error_code error, unreadable;
+  std::filesystem::path at = path.empty() ? std::filesystem::path() : std::filesystem::absolute(path, error);
+  if (at.empty() || error) return {};
+  for (;; at = at.parent_path()) {
+    if (std::filesystem::is_directory(at, unreadable)) return at.lexically_normal().string();
+    if (at == at.parent_path()) return {};
+  }
+}

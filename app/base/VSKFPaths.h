@@ -18,3 +18,7 @@ std::string VSKFDefaultDataPath();
 // The path shown for a file: "." and the rest when the path lies inside the base folder (cut at
 // a path separator only: a base "/a/etc" never matches "/a/etcetera/x"), else the path whole.
 std::string VSKFPathDisplayForm(const std::string& path, const std::string& base);
+// Where a folder dialog about that folder starts: the folder itself when it is one, else the
+// nearest folder above it that still is (a folder that has gone is looked for where it was);
+// "" for an empty path or when none is.
+std::string VSKFNearestFolder(const std::string& path);

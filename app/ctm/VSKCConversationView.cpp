@@ -78,6 +78,8 @@ bool VSKCConversationView::build(const std::string& alias) {
   r.textbox->setFlags(kQELTextboxFrameless);
   r.textbox->setLabel("Type a new message (text)");
   r.textbox->setOnCommit(LLKCMessage::messageWithCode({kVSKConversationControl, kVSKConversationCommit, 0}));
+  r.textbox->setOnChange(LLKCMessage::messageWithCode({kVSKConversationControl, kVSKConversationInputRoom, 0}));
+  r.textbox->setOnFull(LLKCMessage::messageWithCode({kVSKConversationControl, kVSKConversationInputRoom, 0}));
   (void)r.controls->attach(Ref<QELBWidget>(r.textbox));
   (void)r.controls->attach(Ref<QELBWidget>(separator));
   if (!buildSymbols()) return false;
@@ -104,6 +106,8 @@ bool VSKCConversationView::buildSymbols() {
   Ref<QELCSymbol> pause = QELCSymbol::widgetWithSize({0, 0}, {0, 0}, &kSetupSymbolIcon, kIconPause);
   Ref<QELCSpacer> spacer = QELCSpacer::widgetWithSize({0, 0}, {0, 0});
   Ref<QELCTicker> ticker = QELCTicker::widgetWithAlignment(kOGLAlignLeft | kOGLAlignMiddle, kThinkingStrings);
+  Ref<QELCLabel> full = QELCLabel::widgetWithAlignment(
+      kOGLAlignLeft | kOGLAlignMiddle, "Full: a message holds " + std::to_string(kInputCapacity) + " bytes at most");
   term->setAlias("inp.term");
   text->setAlias("inp.text");
   text->setUnderlined(true);
@@ -119,11 +123,16 @@ bool VSKCConversationView::buildSymbols() {
   }
   ticker->setFlags(kQELControlAccent);
   ticker->setVisible(false);
+  full->setFlags(kQELControlAlert);
+  full->setAlias("inp.full");
+  full->setVisible(false);
+  (void)row->attach(Ref<QELBWidget>(full));
   (void)row->attach(Ref<QELBWidget>(spacer));
   (void)row->attach(Ref<QELBWidget>(ticker));
   (void)record_.controls->attach(Ref<QELBWidget>(row));
   record_.symbols = row.get();
   record_.ticker = ticker.get();
+  record_.full = full.get();
   return true;
 }
 

@@ -68,6 +68,7 @@ enum : uint32_t {
   kVSKConversationHorizontalBar = 3,
   kVSKConversationCommit = 5,
   kVSKConversationSymbol = 6,
+  kVSKConversationInputRoom = 10,  // the input box was edited or refused text: it may be full
 };
 
 // Hover tags (of the symbols, and of the wraps under the bubble uid), and bubble tags.
@@ -262,6 +263,8 @@ private:
   // Diagnostics name the view: the observer's label when it has one, else its alias.
   const char* who() const;
   void hideTicker();
+  // The note under the input box says it is full while the box refuses text.
+  void showInputRoom();
   void say(const std::string& text, Ref<MRKCSymbol> refUid);
   void offer(const std::string& text, MRKCList* options, Ref<MRKCSymbol> refUid);
   void suggest(const MRKCString* example);

@@ -88,6 +88,9 @@ void VSKCConversationView::onControl(const LLKCMessage& message) {
       VSKFConversationFeedSyncUp();
       break;
     }
+    case kVSKConversationInputRoom:
+      showInputRoom();
+      break;
     case kVSKConversationCommit: {
       Ref<LLKCString> value = message.details().objectForKeyAs<LLKCString>("value");
       if (value && !value->string().empty()) VSKFConversationOnTypedInput(value->string());

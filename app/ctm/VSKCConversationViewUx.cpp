@@ -45,6 +45,10 @@ void VSKCConversationView::hideTicker() {
   if (record_.ticker) record_.ticker->setVisible(false);
 }
 
+void VSKCConversationView::showInputRoom() {
+  if (record_.full) record_.full->setVisible(record_.textbox->refusing());
+}
+
 void VSKCConversationView::say(const std::string& text, Ref<MRKCSymbol> refUid) {
   hideTicker();
   if (text.empty()) return;
@@ -61,7 +65,9 @@ void VSKCConversationView::offer(const std::string& text, MRKCList* options, Ref
 }
 
 void VSKCConversationView::suggest(const MRKCString* example) {
-  if (example) record_.textbox->setValue(example->value());
+  if (!example) return;
+  record_.textbox->setValue(example->value());
+  showInputRoom();
 }
 
 VSKCConversationView::UxOutcome VSKCConversationView::uxAnswerWith(const VSKTUxCommand& c,
@@ -286,6 +292,7 @@ void VSKCConversationView::VSKFConversationOnTypedInput(const std::string& text)
   }
   if (tellInput(input.get(), nullptr) && record_.ticker) record_.ticker->setVisible(true);
   record_.textbox->setValue("");
+  showInputRoom();
   showEnd();
 }
 

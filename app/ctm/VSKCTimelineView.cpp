@@ -167,6 +167,14 @@ void VSKCTimelineView::onMessaged(const Ref<LLKCMessage>& message) {
   }
 }
 
+void VSKCTimelineView::onBroadcast(const Ref<LLKBObject>& object) {
+  auto* message = dynamic_cast<LLKCMessage*>(object.get());
+  if (!message || !message->is(kVSKSubstrateWiped)) return;
+  ticks_.endRun();
+  setStatus(ticks_.status());
+  showShownTick();
+}
+
 void VSKCTimelineView::onSquib(const LLKCMessage& message) {
   Ref<MRKCSquib> squib = message.payloadAs<MRKCSquib>();
   MRKCStatement* statement = squib && squib->statements() ? asStatement(squib->statements()->head()) : nullptr;

@@ -33,6 +33,10 @@ enum : uint32_t {
   kVSKTimelineControl = 0xC000,
 };
 
+// Broadcast by the window once the substrate was wiped (a wipe, or a load, which wipes first):
+// the run the timeline showed has ended, and its ticks are forgotten.
+inline constexpr LLKTMessageCode kVSKSubstrateWiped{0xFFFF, 0xFFFE};
+
 // The observer's squibs' tag.
 constexpr uint32_t kVSKTimelineSquibArrived = 1;
 
@@ -80,6 +84,7 @@ public:
   void onUpdateWithStep(float step) override;
   void onToggleMenu() override;
   void onMessaged(const Ref<LLKCMessage>& message) override;
+  void onBroadcast(const Ref<LLKBObject>& object) override;
 
 private:
   template <typename T, typename... Args>

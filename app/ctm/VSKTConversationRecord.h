@@ -19,6 +19,7 @@
 #include "ui/widgets/QELBCanvas.h"
 #include "ui/widgets/QELBScrollbar.h"
 #include "ui/widgets/QELBTextbox.h"
+#include "ui/widgets/QELBLabel.h"
 #include "ui/widgets/QELBTicker.h"
 
 // Input modes: what a committed line becomes.
@@ -40,6 +41,7 @@ struct VSKTConversationRecord {
   QELBGroup* symbols = nullptr;  // held by the controls
   Ref<ZRVCHint> hint;
   QELBTicker* ticker = nullptr;  // held by the symbols row
+  QELBLabel* full = nullptr;     // held by the symbols row: the input box is full
   bool dirty = false;
   uint32_t mode = kVSKInputText;
   bool paused = false;

@@ -15,6 +15,9 @@ void VSKTTimelineTicks::showCursor() {
 
 void VSKTTimelineTicks::receive(Ref<VSKCTimelineTick> tick) {
   if (!tick) return;
+  if (received_ && tick->tick() < lastNumber_) clear();  // the stage began again
+  received_ = true;
+  lastNumber_ = tick->tick();
   if (ticks_.size() >= kVSKTimelineCapacity) {
     shownLeft_ = shownLeft_ || (!live_ && cursor_ == 0 && shown_ == ticks_.front());
     ticks_.pop_front();
@@ -37,8 +40,14 @@ void VSKTTimelineTicks::syncStatus() { status_ = live_ ? "in-sync" : "out-of-syn
 void VSKTTimelineTicks::clear() {
   cursor_ = 0;
   ticks_.clear();
+  received_ = false;
   show(nullptr);
   syncStatus();
+}
+
+void VSKTTimelineTicks::endRun() {
+  clear();
+  status_ = kVSKTimelineWiped;
 }
 
 void VSKTTimelineTicks::toggleLive() {

@@ -10,15 +10,22 @@
 #include "app/ctm/VSKCTimelineTick.h"
 
 constexpr size_t kVSKTimelineCapacity = 1024;
+// The status after the run ended.
+inline constexpr const char* kVSKTimelineWiped = "no ticks: the substrate was wiped";
 
 class VSKTTimelineTicks {
 public:
   // Keeps the tick (unless it carries no chunk) and, live, shows it. While the memory is full
   // the oldest tick leaves first, kept or not; the cursor stays on the tick it points at. A
   // paused tick on show that leaves stays on show, and the next step shows the oldest kept one.
+  // A tick numbered below the last one received comes from a stage that began again (a new
+  // solution): the ticks of the run before are forgotten first.
   void receive(Ref<VSKCTimelineTick> tick);
   // Forgets every tick and shows none.
   void clear();
+  // The run whose ticks are kept has ended (the substrate was wiped): forgets them, and the
+  // status says so until a tick comes.
+  void endRun();
   // Live to paused (showing the last kept tick when the one on show has no chunk) or back.
   void toggleLive();
   // Paused only; stepping past either end changes nothing.
@@ -34,7 +41,7 @@ public:
   // The tick on show, or null.
   const Ref<VSKCTimelineTick>& shown() const { return shown_; }
   // "<tick> - in-sync (<n> ticks)", "<tick> - out-of-sync (<n> ticks)", "in-sync" or
-  // "out-of-sync"; stepping leaves it as it was.
+  // "out-of-sync", or kVSKTimelineWiped after endRun; stepping leaves it as it was.
   const std::string& status() const { return status_; }
   // Bumped whenever the shown tick changes, so the view knows when to redraw.
   uint64_t changes() const { return changes_; }
@@ -49,6 +56,8 @@ private:
   size_t cursor_ = 0;
   bool shownLeft_ = false;  // the tick on show is older than every kept one
   bool live_ = true;
+  bool received_ = false;  // a tick came since the last clear, numbered lastNumber_
+  uint64_t lastNumber_ = 0;
   std::string status_ = "in-sync";
   uint64_t changes_ = 0;
 };

@@ -81,7 +81,7 @@ void VSKCWindow::settleDataPath() {
   // default one is used, made when missing.
   if (!saved.empty()) {
     VSKFWindowTell("The data folder " + saved + " no longer exists");
-    (void)VSKFWindowAskForDataPath();
+    (void)VSKFWindowAskForDataPath(saved, "The data folder is gone");
   }
   std::string fallback = VSKFDefaultDataPath();
   std::error_code error;
@@ -155,7 +155,7 @@ bool VSKCWindow::onCommand(const LLKCMessage& message) {
       (void)VSKFWindowLoad(kVSKFromMenu, payloadText(message), true);
       break;
     case kVSKCommandResetDataPath:
-      (void)VSKFWindowAskForDataPath();
+      (void)VSKFWindowAskForDataPath(dataPath_);
       break;
     case kVSKCommandWipe:
       (void)VSKFWindowWipe();

@@ -94,8 +94,10 @@ private:
   bool VSKFWindowWipe();
   // (0xa00, any, any): submits a load of the workbench's solution and the file, with a wipe first.
   void VSKFWindowOnLoadRequest(const LLKCMessage& message);
-  // (0xb00, ...): progress texts go to the status label; a load that completed adds its file to
-  // the recents, one that failed says why in the status label and the log (a wipe likewise).
+  // (0xb00, ...): progress texts go to the status label, and once the substrate is wiped the
+  // views are told (kVSKSubstrateWiped); a load that completed adds its file to the recents, one
+  // that failed says why in the status label and the log, and whether a solution still runs (a
+  // wipe likewise).
   void VSKFWindowOnOperation(const LLKCMessage& message);
   // Submits a load of the workbench's own solution followed by the extra path (none for a wipe).
   bool submitLoad(const std::string& extra, uint32_t ctx);
@@ -118,10 +120,11 @@ private:
 
   // VSKCWindowDialogs.cpp: the window's own dialogs, each shown once at a time (a second request
   // while it is shown does nothing).
-  // Shows the data-folder dialog at the home folder; its choice comes back as (kVSKDataFolder, kVSKDataFolderPicked, 0)
-  // with the picked folder under "folder". False, and the user told, when it cannot be made, has
-  // no path or cannot be attached.
-  bool VSKFWindowAskForDataPath();
+  // Shows the data-folder dialog at the folder (or at the nearest folder above it that still
+  // is), titled with why it came up when the user did not ask for it (a gone folder); its choice comes back as
+  // (kVSKDataFolder, kVSKDataFolderPicked, 0) with the picked folder under "folder". False, and
+  // the user told, when it cannot be made, has no path or cannot be attached.
+  bool VSKFWindowAskForDataPath(const std::string& folder, const std::string& why = {});
   // Shows the about box with the framework's version, system and architecture ("unknown" for
   // each the substrate does not give).
   void VSKFWindowShowAbout();
@@ -131,4 +134,5 @@ private:
   Ref<QELBMenuList> recentsList_;  // of the "Load recent" menu entry, or null
   Ref<ZRVCObserver> observer_;
   std::string dataPath_;
+  bool solutionRunning_ = false;  // a solution of the user's loaded and not wiped since
 };

@@ -1,4 +1,5 @@
 // The main window's own dialogs: where the data folder is, and the about box.
+#include "app/base/VSKFPaths.h"
 #include "app/shell/VSKCWindow.h"
 #include "app/shell/VSKFWindowCodes.h"
 #include "framework/core/LLKCString.h"
@@ -22,12 +23,14 @@ std::string globalText(const char* key) {
 
 }  // namespace
 
-bool VSKCWindow::VSKFWindowAskForDataPath() {
+bool VSKCWindow::VSKFWindowAskForDataPath(const std::string& folder, const std::string& why) {
   if (locate(kDataDialogAlias)) return true;
+  const std::string question = "Where is the data folder located?";
   Ref<QELCFolderPickDialog> dialog =
-      QELCFolderPickDialog::widgetWithSize({0, 0}, {0, 0}, "Where is the data folder located?");
+      QELCFolderPickDialog::widgetWithSize({0, 0}, {0, 0}, why.empty() ? question : why + ": " + question);
   if (dialog) {
-    dialog->setPath(LLKFTakeString(LLKFGetUserHomePath()));
+    std::string start = VSKFNearestFolder(folder);
+    dialog->setPath(start.empty() ? LLKFTakeString(LLKFGetUserHomePath()) : start);
     dialog->setLayer(kQELDialogLayer);
     dialog->setVisible(true);
     dialog->setAlias(kDataDialogAlias);

@@ -2,6 +2,7 @@
 // substrate's offloader that report back to the window.
 #include "app/base/VSKFPaths.h"
 #include "app/shell/VSKCWindow.h"
+#include "app/ctm/VSKCTimelineView.h"
 #include "app/shell/VSKFWindowCodes.h"
 #include "framework/app/ZRVCLoadOperation.h"
 #include "framework/app/ZRVCSolutionPickDialog.h"
@@ -94,6 +95,11 @@ void VSKCWindow::VSKFWindowOnLoadRequest(const LLKCMessage& message) {
 void VSKCWindow::VSKFWindowOnOperation(const LLKCMessage& message) {
   if (message.tag() == kVSKOperationProgress) {
     setStatus(detailText(message, "string"));
+    if (message.details().boolForKey("wiped")) {
+      // What ran is gone, before anything of the next load runs: the views let its traces go.
+      solutionRunning_ = false;
+      onBroadcast(LLKCMessage::messageWithCode(kVSKSubstrateWiped));
+    }
     return;
   }
   if (message.tag() != kVSKOperationComplete) return;
@@ -108,11 +114,13 @@ void VSKCWindow::VSKFWindowOnOperation(const LLKCMessage& message) {
   if (!path) return;
   if (!success) {
     std::string error = detailText(message, "error");
-    std::string outcome =
-        message.details().boolForKey("kept") ? ". The running solution is kept." : ". The substrate was wiped.";
+    std::string outcome = !message.details().boolForKey("kept") ? ". The substrate was wiped."
+                          : solutionRunning_                     ? ". The running solution is kept."
+                                                                 : ". No solution is running.";
     VSKFWindowTell("Cannot load " + withFileName(error, path->string()) + outcome, "Cannot load " + error + outcome);
     return;
   }
+  solutionRunning_ = true;
   LLKFLog("vesko : loaded %s", path->string().c_str());
   (void)VSKFWindowAppendRecent(path->string());
 }

@@ -1,5 +1,6 @@
 #include "app/vision/VSKCCocoFeedView.h"
 
+#include "app/base/VSKFPaths.h"
 #include "app/vision/VSKFVisionView.h"
 #include "framework/core/LLKCString.h"
 #include "framework/core/LLKFConsole.h"
@@ -134,7 +135,10 @@ void VSKCCocoFeedView::openFolderDialog() {
     LLKFConsolePrintf("sorry, out of memory\n");
     return;
   }
-  dialog->setPath("./");
+  // Where the source is now: its folder, the nearest one above it when it has gone, else the
+  // working folder.
+  const std::string start = VSKFNearestFolder(config()->stringForLabel(kSourcePath, ""));
+  dialog->setPath(start.empty() ? "./" : start);
   dialog->setLayer(kQELDialogLayer);
   dialog->setVisible(true);
   dialog->setTarget(Ref<QELBWidget>(this));

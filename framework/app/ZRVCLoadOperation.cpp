@@ -23,6 +23,7 @@ void ZRVCLoadOperation::onExecute() {
   if (wipe_) {
     (void)context_->progress("Wiping ...");
     substrate->wipe();
+    (void)context_->progress("Wiped", {{"wiped", true}});
   }
   std::string failure;
   for (const std::string& path : paths_) {

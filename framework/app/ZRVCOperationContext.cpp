@@ -21,11 +21,13 @@ void ZRVCOperationContext::setOnComplete(Ref<LLKCMessage> message) {
   onComplete_ = std::move(message);
 }
 
-bool ZRVCOperationContext::progress(const std::string& text) {
+bool ZRVCOperationContext::progress(const std::string& text,
+                                    std::initializer_list<std::pair<const char*, bool>> flags) {
   std::lock_guard lock(mutex_);
   Ref<LLKCMessage> copy = target_ && onProgress_ ? onProgress_->copy() : nullptr;
   if (!copy) return false;
   (void)copy->details().storeObject(LLKCString::stringWithString(text), "string");
+  for (const auto& [name, flag] : flags) (void)copy->details().storeBool(flag, name);
   return target_->post(copy);
 }
 

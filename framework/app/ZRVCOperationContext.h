@@ -25,8 +25,9 @@ public:
   void setOnProgress(Ref<LLKCMessage> message);
   void setOnComplete(Ref<LLKCMessage> message);
 
-  // A copy of the progress message with the text; false when nothing was posted.
-  bool progress(const std::string& text);
+  // A copy of the progress message with the text and the operation's own named flags; false
+  // when nothing was posted.
+  bool progress(const std::string& text, std::initializer_list<std::pair<const char*, bool>> flags = {});
   // The completion, the first time only, with the operation's own named flags added to its
   // details; false when nothing was posted.
   bool complete(bool success, const std::string& error = {},

@@ -65,25 +65,33 @@ Ref<JSKBValue> convert(const Json& json, unsigned depth) {
 
 Ref<JSKCReader> JSKCReader::reader() { return adoptRef(new JSKCReader()); }
 
-Ref<JSKCFrame> JSKCReader::readFromString(std::string_view text) const {
+Ref<JSKCFrame> JSKCReader::readFromString(std::string_view text, std::string* problem) const {
+  std::string why;
+  Ref<JSKCFrame> frame;
   try {
     Json json;
-    if (!JSKFParseOrdered(text, &json, JSKDuplicateKeys::keepLast, nullptr) || !json.is_object()) return nullptr;
-    Ref<JSKBValue> value = convert(json, 0);
-    return value ? Ref<JSKCFrame>(value->asFrame()) : nullptr;
+    if (JSKFParseOrdered(text, &json, JSKDuplicateKeys::keepLast, &why)) {
+      if (!json.is_object()) why = "is not a JSON object";
+      else if (Ref<JSKBValue> value = convert(json, 0)) frame = Ref<JSKCFrame>(value->asFrame());
+      else why = "is nested deeper than " + std::to_string(maxDepth) + " levels";
+    }
   } catch (const std::exception&) {
-    return nullptr;
+    why = "cannot be read: out of memory";
   }
+  if (!frame && problem) *problem = why;
+  return frame;
 }
 
-Ref<JSKCFrame> JSKCReader::readFromPath(const char* path) const {
+Ref<JSKCFrame> JSKCReader::readFromPath(const char* path, std::string* problem) const {
   std::string contents, reason;
   if (!LLKFReadFile(path, contents, &reason)) {
+    if (problem) *problem = reason;
     // A missing file is the caller's to report (often a first start, not a problem).
     if (LLKFDoesFilePathExists(path)) LLKFLog("JSKCReader : %s %s", path, reason.c_str());
     return nullptr;
   }
-  Ref<JSKCFrame> frame = readFromString(contents);
-  if (!frame) LLKFLog("JSKCReader : %s is not a JSON object", path);
+  Ref<JSKCFrame> frame = readFromString(contents, &reason);
+  if (!frame) LLKFLog("JSKCReader : %s %s", path, reason.c_str());
+  if (!frame && problem) *problem = reason;
   return frame;
 }

@@ -51,11 +51,13 @@ protected:
     for (const Ref<LLKCMessage>& message : window->messages) n += message->code() == kComplete;
     return n;
   }
+  // The progress texts, a progress that says the substrate is wiped marked " (wiped)".
   std::vector<std::string> texts() const {
     std::vector<std::string> seen;
     for (const Ref<LLKCMessage>& message : window->messages) {
       Ref<LLKCString> text = message->details().objectForKeyAs<LLKCString>("string");
-      if (message->code() == kProgress && text) seen.push_back(text->string());
+      if (message->code() == kProgress && text)
+        seen.push_back(text->string() + (message->details().boolForKey("wiped") ? " (wiped)" : ""));
     }
     return seen;
   }
@@ -72,7 +74,7 @@ protected:
 
 TEST_F(LoadOperationTest, EveryPathLoadedCompletesOnceWithSuccessAndThePayload) {
   run({empty, empty}, true);
-  EXPECT_EQ(texts(), (std::vector<std::string>{"Wiping ...", "Loading empty.json ...", "Loaded empty.json",
+  EXPECT_EQ(texts(), (std::vector<std::string>{"Wiping ...", "Wiped (wiped)", "Loading empty.json ...", "Loaded empty.json",
                                                "Loading empty.json ...", "Loaded empty.json"}));
   EXPECT_TRUE(completion().details().boolForKey("success"));
   EXPECT_EQ(completion().payloadAs<LLKCString>()->string(), "the file");
@@ -99,6 +101,7 @@ TEST_F(LoadOperationTest, AFailedPathCompletesAsAFailureThatSaysWhyNamingTheFile
     };
     EXPECT_EQ(starting("Loading"), c.loadsTried);
     EXPECT_EQ(starting("Wiping"), c.wiped ? 1 : 0);
+    EXPECT_EQ(starting("Wiped (wiped)"), c.wiped ? 1 : 0);
     EXPECT_EQ(completion().details().boolForKey("kept", false), c.kept);
     EXPECT_FALSE(completion().details().boolForKey("success", true));
     Ref<LLKCString> error = completion().details().objectForKeyAs<LLKCString>("error");

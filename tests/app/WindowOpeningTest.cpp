@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/ctm/VSKCTimelineView.h"
 #include "app/shell/VSKCWindow.h"
 #include "app/shell/VSKFWindowCodes.h"
 #include "app/vision/VSKCLabelingView.h"
@@ -18,6 +19,8 @@
 #include "ui/widgets/QELBMessageDialog.h"
 #include "framework/app/ZRVCApplication.h"
 #include "framework/substrate/MRKCNumber.h"
+#include "framework/substrate/MRKCReader.h"
+#include "framework/substrate/MRKCSquib.h"
 #include "framework/substrate/MRKCString.h"
 #include "framework/substrate/MRKCSubstrate.h"
 #include "tests/core/TemporaryFolder.h"
@@ -246,6 +249,60 @@ TEST_F(WindowOpeningTest, LoadCommandsOpenOneSolutionPickDialogWhereTheyStart) {
   }
   std::filesystem::current_path(before);
   setenv("HOME", savedHome.c_str(), 1);
+}
+
+// What the window says of the runs: once a load or a wipe has wiped the substrate the timeline
+// forgets the ticks of the run that ended and says so, and a load refused afterwards does not
+// claim that a running solution is kept; after a load that ran, it does.
+TEST_F(WindowOpeningTest, AfterAWipeTheTimelineForgetsTheRunAndARefusedLoadKeepsNoSolution) {
+  Ref<VSKCTimelineView> timeline =
+      VSKCTimelineView::viewWithSize({450, 320}, {640, 374}, "ui.timeline", "test.tick", JSKCFrame::frame());
+  ASSERT_TRUE(timeline);
+  timeline->setVisible(true);
+  auto operation = [](uint32_t tag, std::initializer_list<std::pair<const char*, bool>> flags, uint32_t ctx) {
+    Ref<LLKCMessage> message = LLKCMessage::messageWithCode(
+        {kVSKOperation, tag, ctx}, tag == kVSKOperationComplete ? Ref<LLKBObject>(LLKCString::stringWithString("/x/s.json"))
+                                                                : Ref<LLKBObject>());
+    for (const auto& [name, flag] : flags) (void)message->details().storeBool(flag, name);
+    (void)message->details().storeObject(LLKCString::stringWithString("Wiped"), "string");
+    (void)message->details().storeObject(LLKCString::stringWithString("/x/s.json: no such file"), "error");
+    return message;
+  };
+  auto tick = [&](uint64_t number) {
+    Ref<MRKBTerm> term = MRKCReader::reader()->readTermFromString(
+        "<ctm.tick [" + std::to_string(number) + ", [[a, 7, u1, tweet, hello, 1.0, 0.5, 0.25]], {\"drop\": 0, " +
+        "\"chunks\": [], \"links\": [], \"tick\": 250}] 1.0>");
+    ASSERT_TRUE(term && term->asStatement());
+    timeline->onMessaged(LLKCMessage::messageWithCode(
+        LLKTMessageCode{kVSKTimelineSquib, kVSKTimelineSquibArrived, 0},
+        MRKCSquib::squibWithLabel("test.tick", term->asStatement(), 5.0f)));
+  };
+  auto status = [](VSKCWindow& window) { return window.status()->text(); };
+  runOpened([&](VSKCWindow& window) {
+               ASSERT_TRUE(window.attach(timeline));
+               for (uint64_t n = 180; n <= 184; ++n) tick(n);
+               ASSERT_EQ(timeline->ticks().count(), 5u);
+               // A load that ran, then one refused: what ran is kept.
+               EXPECT_TRUE(window.onMessaged(operation(kVSKOperationComplete, {{"success", true}}, kVSKLoadContext)));
+               EXPECT_TRUE(window.onMessaged(
+                   operation(kVSKOperationComplete, {{"success", false}, {"kept", true}}, kVSKLoadContext)));
+               EXPECT_NE(status(window).find("The running solution is kept."), std::string::npos) << status(window);
+               // The substrate wiped: the timeline lets the run go.
+               EXPECT_TRUE(window.onMessaged(operation(kVSKOperationProgress, {{"wiped", true}}, kVSKWipeContext)));
+               EXPECT_EQ(timeline->ticks().count(), 0u);
+               EXPECT_FALSE(timeline->surface()->tick());
+               EXPECT_EQ(timeline->status(), "no ticks: the substrate was wiped");
+               EXPECT_TRUE(window.onMessaged(
+                   operation(kVSKOperationComplete, {{"success", false}, {"kept", true}}, kVSKLoadContext)));
+               EXPECT_EQ(status(window).find("running solution is kept"), std::string::npos) << status(window);
+               EXPECT_NE(status(window).find("No solution is running."), std::string::npos) << status(window);
+               // The next run's ticks alone.
+               tick(1);
+               tick(2);
+               EXPECT_EQ(timeline->ticks().count(), 2u);
+               EXPECT_EQ(timeline->ticks().at(0)->tick(), 1u);
+               EXPECT_TRUE(window.detach(Ref<QELBWidget>(timeline)));
+             });
 }
 
 TEST_F(WindowOpeningTest, TheAboutBoxIsShownOnceWithTheFrameworksVersion) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/app/WorkbenchFixture.h"
 #include "ui/gl/OGLFValueCoding.h"
@@ -113,6 +114,54 @@ TEST_F(WorkbenchInputTest, AFlickMovesAViewToWhereTheButtonWasReleased) {
   const OGLTPoint place = OGL::pointForLabel(*saved, "position", {-1, -1});
   EXPECT_EQ(place.x, at.x);
   EXPECT_EQ(place.y, at.y);
+}
+
+// Escape closes the open menu or dialog wherever the pointer rests: a view's ≡ menu with the
+// pointer still on the ≡ button, a menu of the menu bar with the pointer over a view, the About
+// box with the pointer on it and away from it, and the solution pick dialog. Each is opened by
+// still clicks; what it covered comes back.
+TEST_F(WorkbenchInputTest, EscapeClosesTheOpenMenuOrDialogWhereverThePointerIs) {
+  ScreenRect window;
+  auto program = startAtRest(&window);
+  ASSERT_FALSE(HasFailure());
+  struct Click {
+    int x, y;
+    ScreenRect shows;  // where the click's menu or dialog is drawn
+  };
+  struct Case {
+    const char* name;
+    std::vector<Click> clicks;
+    int restX, restY;  // where the pointer rests for Escape
+  };
+  const ScreenRect middle{window.w / 2 - 20, window.h / 2 - 10, 40, 20};
+  const Click vesko{18, 13, {20, 30, 40, 20}}, about{40, 54, middle}, commands{64, 13, {64, 30, 40, 20}};
+  const Case cases[] = {
+      {"the timeline's menu, the pointer on its button", {{652, 385, {650, 400, 60, 20}}}, 652, 385},
+      {"a menu of the menu bar, the pointer over a view", {commands}, 300, 200},
+      {"the About box, the pointer on it", {vesko, about}, window.w / 2, window.h / 2},
+      {"the About box, the pointer away", {vesko, about}, 1200, 650},
+      {"the solution pick dialog", {commands, {100, 32, middle}}, 1200, 650},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(clickBackgroundAndRest());
+    // What the window shows with the pointer resting where Escape will be pressed: the views
+    // under the pointer are drawn hovered.
+    ASSERT_TRUE(xdotool(moveTo(c.restX, c.restY) + " sleep 0.6"));
+    const std::vector<uint8_t> before = WorkbenchGrab(window);
+    for (const Click& click : c.clicks) {
+      auto drawn = [&](const std::vector<uint8_t>& rgb) { return changedIn(rgb, before, window, click.shows); };
+      ASSERT_TRUE(xdotool(moveTo(click.x, click.y) + " click 1"));
+      ASSERT_TRUE(drawn(capture("input-escape-opened", &window, drawn)));
+    }
+    ASSERT_TRUE(xdotool(moveTo(c.restX, c.restY) + " key Escape"));
+    const ScreenRect& shown = c.clicks.back().shows;
+    auto closed = [&](const std::vector<uint8_t>& rgb) { return !changedIn(rgb, before, window, shown); };
+    EXPECT_TRUE(closed(WorkbenchGrabUntil(window, closed, std::chrono::seconds(5))));
+    (void)capture("input-escape-closed", &window);
+  }
+  ASSERT_TRUE(program->signal(SIGTERM));
+  ASSERT_EQ(program->waitForExit(), 0) << program->output();
 }
 
 }  // namespace

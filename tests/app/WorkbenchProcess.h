@@ -54,5 +54,8 @@ bool WorkbenchSavePNG(const std::vector<uint8_t>& rgb, const ScreenRect& rect, c
 // pointer resting there first as a hand would, the modifier key ("shift", "ctrl") held when
 // named; false when xdotool failed.
 bool WorkbenchClick(int x, int y, const std::string& modifier = "");
+// A real key pressed and released (xdotool's name, "End") with the pointer resting at a point of
+// that window first; false when xdotool failed.
+bool WorkbenchKey(int x, int y, const std::string& key);
 // A real drag with the left button from one point of that window to another, in a few moves.
 bool WorkbenchDrag(int fromX, int fromY, int toX, int toY);

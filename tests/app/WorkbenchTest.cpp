@@ -54,6 +54,15 @@ class WorkbenchTest : public WorkbenchFixture {
     EXPECT_TRUE(drawnAt(*window, 300, 200)(capture(shot, window, drawnAt(*window, 300, 200))));
     return program;
   }
+  // A check for capture: the status label along the bottom edge shows some text.
+  static std::function<bool(const std::vector<uint8_t>&)> statusShown(const ScreenRect& window) {
+    return [&window](const std::vector<uint8_t>& rgb) {
+      for (int y = window.h - 30; y < window.h - 2; ++y)
+        for (int x = 0; x < 300; ++x)
+          if (drawnAt(window, x, y)(rgb)) return true;
+      return false;
+    };
+  }
 };
 
 TEST_F(WorkbenchTest, RunsTheCommandLineSolutionAndSigintWritesTheSettings) {
@@ -490,13 +499,7 @@ TEST_F(WorkbenchTest, ASettingsFolderThatCannotBeWrittenIsRewrittenInPlaceOrSaid
     if (!withFile) {
       ASSERT_TRUE(program->waitForOutput("cannot be saved")) << program->output();
       ASSERT_TRUE(WorkbenchFindWindow("vesko", &window));
-      auto stated = [&](const std::vector<uint8_t>& rgb) {
-        for (int y = window.h - 30; y < window.h - 2; ++y)
-          for (int x = 0; x < 300; ++x)
-            if (drawnAt(window, x, y)(rgb)) return true;
-        return false;
-      };
-      EXPECT_TRUE(stated(capture("settings-cannot-be-saved", &window, stated)));
+      EXPECT_TRUE(statusShown(window)(capture("settings-cannot-be-saved", &window, statusShown(window))));
     }
     EXPECT_EQ(program->output().find("cannot be saved") != std::string::npos, !withFile) << program->output();
     ASSERT_TRUE(program->signal(SIGTERM));
@@ -509,6 +512,22 @@ TEST_F(WorkbenchTest, ASettingsFolderThatCannotBeWrittenIsRewrittenInPlaceOrSaid
       EXPECT_EQ(linesWith(program->output(), "not saved"), 1u) << program->output();
     }
   }
+}
+
+// A settings file cut short cannot be used: the window opens from the defaults and its status
+// along the bottom says so, with the line and column where the file goes wrong.
+TEST_F(WorkbenchTest, ASettingsFileThatCannotBeUsedIsSaidInTheStatusWithItsPlace) {
+  std::filesystem::create_directories(settings.path() + "/vesko");
+  const std::string cut = "{\"ui.window\": {\"size\": {\"w\": 900,\n \"h\": 6";
+  ASSERT_TRUE(LLKFWriteFileAtomically(configPath().c_str(), cut.data(), cut.size()));
+  auto program = start({});
+  ASSERT_TRUE(program->waitForOutput("not JSON at line 2, column")) << program->output();
+  ScreenRect window;
+  ASSERT_TRUE(WorkbenchFindWindow("vesko", &window));
+  EXPECT_TRUE(statusShown(window)(capture("settings-cannot-be-used", &window, statusShown(window))));
+  ASSERT_TRUE(program->signal(SIGTERM));
+  ASSERT_EQ(program->waitForExit(), 0) << program->output();
+  EXPECT_TRUE(std::filesystem::exists(configPath() + ".unreadable"));
 }
 
 // The timeline, opened from Views > Conscious contents while the demonstration CTM runs, shows

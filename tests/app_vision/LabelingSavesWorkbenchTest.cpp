@@ -75,8 +75,7 @@ protected:
   // image's point clicked into it; its slot.
   size_t labelByHand(const dataset::Scene& scene, int x, int y) {
     for (size_t k = 0; k < scene.objects.size(); ++k) EXPECT_TRUE(WorkbenchClick(kObjectNext.x, kObjectNext.y));
-    EXPECT_TRUE(WorkbenchClick(kLabelBox.x, kLabelBox.y));
-    EXPECT_TRUE(WorkbenchClick(kScissors.x, kScissors.y));
+    EXPECT_TRUE(chooseScissors());
     EXPECT_TRUE(WorkbenchClick(kImage.x + x, kImage.y + y));
     return scene.objects.size();
   }

@@ -84,6 +84,14 @@ protected:
     ASSERT_TRUE(VisionWorkbenchWriteSettings(settings.path(), *config));
   }
 
+  // The label box opened by a click: its list opens above it, below the menu bar, on the label
+  // chosen now; End over the list brings its last labels in, and a click takes "scissors".
+  bool chooseScissors() {
+    if (!WorkbenchClick(kLabelBox.x, kLabelBox.y) || !WorkbenchKey(kScissors.x, kScissors.y, "End")) return false;
+    (void)shot("labeling-label-list", nullptr);
+    return WorkbenchClick(kScissors.x, kScissors.y);
+  }
+
   // Grabs the window until the pixels pass the test (20 s at most) and saves them as a PNG.
   std::vector<uint8_t> shot(const char* name, const std::function<bool(const std::vector<uint8_t>&)>& shows) {
     EXPECT_TRUE(WorkbenchFindWindow("vesko", &window));

@@ -70,8 +70,7 @@ TEST_F(LabelingWorkbenchTest, AnObjectLabelledByClicksIsSavedWithItsShape) {
   // A free object (the COCO mapping took one per annotated object), labelled "scissors".
   for (size_t k = 0; k < scenes[0].objects.size(); ++k) ASSERT_TRUE(WorkbenchClick(kObjectNext.x, kObjectNext.y));
   const uint32_t object = static_cast<uint32_t>(scenes[0].objects.size()) + 1;
-  ASSERT_TRUE(WorkbenchClick(kLabelBox.x, kLabelBox.y));
-  ASSERT_TRUE(WorkbenchClick(kScissors.x, kScissors.y));
+  ASSERT_TRUE(chooseScissors());
 
   // Shift-click deep inside the shape floods its superpixels into the object.
   cv::Mat distance;
@@ -149,8 +148,7 @@ TEST_F(LabelingWorkbenchTest, AChangedSampleIsSavedWhenItsViewClosesOrTheProgram
                [&](const std::vector<uint8_t>& rgb) { return lit(rgb, window.w) > 40000; });
     for (size_t k = 0; k < scenes[0].objects.size(); ++k) ASSERT_TRUE(WorkbenchClick(kObjectNext.x, kObjectNext.y));
     const size_t slot = scenes[0].objects.size();
-    ASSERT_TRUE(WorkbenchClick(kLabelBox.x, kLabelBox.y));
-    ASSERT_TRUE(WorkbenchClick(kScissors.x, kScissors.y));
+    ASSERT_TRUE(chooseScissors());
     ASSERT_TRUE(WorkbenchClick(kImage.x + 100, kImage.y + 100));
     (void)shot((std::string("labeling-") + test.how + "-changed").c_str(), [&](const std::vector<uint8_t>& rgb) {
       const uint8_t* p = &rgb[(static_cast<size_t>(kImage.y + 100) * window.w + kImage.x + 100) * 3];

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
 
 #include "app/ctm/VSKCTimelineView.h"
 #include "app/ctm/VSKFTextDrawing.h"
@@ -86,6 +89,30 @@ TEST_F(TimelineView, SquibsBecomeTicksAndMalformedOnesAreDroppedWithALogLine) {
   squib(tickTerms(43, "[]", "[[a, 7], " + chunkText("b", "u2") + "]", "[]"));
   EXPECT_EQ(view->status(), "43 - in-sync (2 ticks)");
   EXPECT_NE(logged.back().find("1 malformed chunks"), std::string::npos) << logged.back();
+}
+
+// A tick numbered below the last one comes from a stage that began again (a solution loaded
+// anew): the ticks of the run before are let go, so stepping to the first shows the new run's
+// first tick, drawn as it was drawn live.
+TEST_F(TimelineView, ATickNumberedBelowTheLastBeginsANewRun) {
+  for (uint64_t n = 180; n <= 184; ++n)
+    squib(tickTerms(n, "[" + chunkText("old", "u" + std::to_string(n)) + "]", "[]", "[]"));
+  squib(tickTerms(1, "[" + chunkText("new", "v1", "query", "brand(new)") + "]", "[]", "[]"));
+  const OGLTPoint at = view->surface()->localToWorld({0, 0});
+  const OGLTSize size = view->surface()->size();
+  auto surfacePixels = [&] {
+    std::vector<std::array<uint8_t, 4>> pixels;
+    for (int y = static_cast<int>(at.y); y < static_cast<int>(at.y + size.h); y += 2)
+      for (int x = static_cast<int>(at.x); x < static_cast<int>(at.x + size.w); x += 2) pixels.push_back(window->pixel(x, y));
+    return pixels;
+  };
+  const auto live = surfacePixels();
+  control(kVSKTimelineControl, kVSKTimelineLive);
+  control(kVSKTimelineControl, kVSKTimelineFirst);
+  ASSERT_TRUE(view->surface()->tick());
+  EXPECT_EQ(view->surface()->tick()->tick(), 1u);
+  EXPECT_EQ(view->ticks().count(), 1u);
+  EXPECT_TRUE(live == surfacePixels()) << "the first tick is drawn otherwise than the new run's first";
 }
 
 TEST_F(TimelineView, TheLiveButtonTellsTheChunkViewerAndAClickedCardGoesToIt) {

@@ -123,6 +123,30 @@ TEST_F(Settings, AnUnreadableFileIsKeptAside) {
   EXPECT_EQ(read(folder / "demo" / "config.json.unreadable"), "this is not JSON {");
 }
 
+// What is wrong with a settings file that cannot be used is kept for the window to show: why,
+// with the line and column where a file that is not JSON goes wrong, and where it was set aside.
+TEST_F(Settings, WhyAFileCannotBeUsedIsKeptForTheWindowToSay) {
+  const fs::path path = folder / "demo" / "config.json";
+  struct Case {
+    const char* text;
+    const char* said;
+  } cases[] = {
+      {"{\"ui.window\": {\"size\": {\"w\": 1290,\n  \"h\": 7", "not JSON at line 2, column "},
+      {"[1, 2]", "is not a JSON object"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    fs::remove_all(folder / "demo");
+    write(path, c.text);
+    Ref<QELCApplication> app = QELCApplication::applicationWithName("demo", 0, nullptr);
+    runUntilStopped(app, [] {});
+    const std::string& said = app->settingsProblem();
+    EXPECT_NE(said.find(path.string() + ": " + c.said), std::string::npos) << said;
+    EXPECT_NE(said.find("starts from the defaults"), std::string::npos) << said;
+    EXPECT_NE(said.find("kept as " + path.string() + ".unreadable"), std::string::npos) << said;
+  }
+}
+
 TEST_F(Settings, AnUnreadableFileThatCannotBeSetAsideIsNeverOverwritten) {
   fs::path path = folder / "demo" / "config.json";
   write(path, "still the user's {");

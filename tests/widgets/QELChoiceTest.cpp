@@ -1,12 +1,15 @@
 // The drop box, the selector and the combo box in a headless window: picks through the real
 // pop-up menu (also while the list changes under it), measuring, stepping at both ends, and the
 // combo box's insert, remove and edit modes.
+#include <array>
 #include <initializer_list>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "framework/core/LLKCObjectList.h"
 #include "tests/widgets/QELControlTestKit.h"
+#include "tests/widgets/QELTestWidgets.h"
 #include "ui/widgets/QELBCombobox.h"
 #include "ui/widgets/QELBDropbox.h"
 #include "ui/widgets/QELBMenu.h"
@@ -138,6 +141,65 @@ TEST_F(Choice, ADropBoxMenuFitsInTheWindowAndALongOneScrolls) {
       window->click(centre(last));
       settle();
       EXPECT_EQ(box->selected(), c.count - 1) << at;
+    }
+}
+
+// A window that keeps a bar of its own above the views, as the workbench keeps its menu bar.
+class BarredWindow : public QELTestHeadlessWindow {
+public:
+  static constexpr float kBar = 40;
+  OGLTRect viewArea() const override {
+    OGLTRect area = QELTestHeadlessWindow::viewArea();
+    area.top = kBar;
+    return area;
+  }
+};
+
+// A list longer than the room opens within the views' part of the window, never over the bar
+// above it (its pixels stay as they were), and shows the chosen entry, which a click then takes;
+// both sides, also under the window's partial redrawing.
+TEST_F(Choice, ALongListOpensBelowTheWindowsBarAndShowsTheChosenEntry) {
+  for (bool partial : {false, true})
+    for (bool opensAbove : {true, false}) {
+      const std::string at = std::string(opensAbove ? "above" : "below") + (partial ? " partial" : "");
+      window = QELTestHeadlessWindow::open(adoptRef(new BarredWindow()), {400, 300});
+      ASSERT_TRUE(window);
+      window->setRedrawsOnRequest(partial);
+      catcher = Catcher::make({400, 300});
+      ASSERT_TRUE(window->attach(catcher));
+      Ref<Probe> bar = Probe::make({400, BarredWindow::kBar});
+      bar->color = {0.2f, 0.4f, 0.6f, 1};
+      bar->setLayer(7);
+      ASSERT_TRUE(window->attach(bar));
+      Ref<LLKCObjectList> values = LLKCObjectList::list();
+      for (int i = 0; i < 80; ++i) ASSERT_EQ(values->append(LLKCString::stringWithString("name " + std::to_string(i))), 0);
+      Ref<QELCDropbox> box = QELCDropbox::widgetWithSize({120, 24}, {20, opensAbove ? 250.0f : 60.0f}, values);
+      if (opensAbove) box->setFlags(kQELDropboxOpensAbove);
+      box->setOnChange(LLKCMessage::messageWithCode(kChanged));
+      place(box);
+      box->setSelected(40);
+      settle();
+      std::vector<std::array<uint8_t, 4>> barBefore;
+      for (int x = 0; x < 400; x += 4) barBefore.push_back(window->pixel(x, 20));
+      window->click(centre(box.get()));
+      settle();
+      QELCMenu* menu = box->openMenu();
+      ASSERT_NE(menu, nullptr) << at;
+      const OGLTRect f = menu->frame();
+      EXPECT_GE(f.top, BarredWindow::kBar) << at;
+      EXPECT_LE(f.bottom, 300) << at;
+      EXPECT_EQ(f.bottom <= box->frame().top, opensAbove) << at;
+      for (int x = 0, i = 0; x < 400; x += 4, ++i)
+        EXPECT_EQ(window->pixel(x, 20), barBefore[static_cast<size_t>(i)]) << at << ": the bar at x " << x;
+      for (size_t index : {40u, 41u}) {
+        QELBWidget* entry = item(box.get(), index);
+        ASSERT_NE(entry, nullptr);
+        const OGLTPoint p = centre(entry);
+        EXPECT_TRUE(p.y > f.top && p.y < f.bottom) << at << ": entry " << index << " at " << p.y;
+      }
+      window->click(centre(item(box.get(), 41)));
+      settle();
+      EXPECT_EQ(box->selected(), 41u) << at;
     }
 }
 

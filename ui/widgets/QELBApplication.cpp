@@ -113,26 +113,32 @@ std::string QELBApplication::userDataPath() const {
 void QELBApplication::onStarting() {
   std::string path = configPath();
   Ref<JSKCFrame> config;
+  std::string unreadable;  // why the saved settings cannot be used, said on screen below
   if (!path.empty() && LLKFDoesFilePathExists(path.c_str())) {
-    config = JSKCReader::reader()->readFromPath(path.c_str());
+    std::string why;
+    config = JSKCReader::reader()->readFromPath(path.c_str(), &why);
     if (!config) {
       // Kept aside for the user: the settings written at stop must not replace it unseen, nor
       // may it replace a file kept aside before.
       std::string aside = freeAsideName(path);
       std::error_code error = std::make_error_code(std::errc::file_exists);
       if (!aside.empty()) std::filesystem::rename(path, aside, error);
+      unreadable = "The settings cannot be used (" + path + ": " + why + "); this session starts from the defaults";
       if (error) {
         // Left where it is; the settings of this run are not written over it at stop.
         keepUnreadableConfig_ = true;
         LLKFLog("QELBApplication : %s cannot be read nor set aside : %s", path.c_str(), error.message().c_str());
-      } else LLKFLog("QELBApplication : %s cannot be read; kept as %s", path.c_str(), aside.c_str());
+        unreadable += " and will not be saved: the file cannot be set aside";
+      } else {
+        LLKFLog("QELBApplication : %s cannot be read; kept as %s", path.c_str(), aside.c_str());
+        unreadable += "; the file is kept as " + aside;
+      }
     }
   }
   config_ = config ? config : JSKCFrame::frame();
   std::string reason;
-  if (path.empty()) settingsProblem_ = "The settings of this session cannot be saved: there is no settings folder";
-  else if (keepUnreadableConfig_)
-    settingsProblem_ = "The settings of this session will not be saved: " + path + " cannot be read nor set aside";
+  if (!unreadable.empty()) settingsProblem_ = unreadable;
+  else if (path.empty()) settingsProblem_ = "The settings of this session cannot be saved: there is no settings folder";
   else if (!LLKFCanWriteFile(path.c_str(), &reason))
     settingsProblem_ = "The settings of this session cannot be saved: " + reason;
   if (!settingsProblem_.empty()) LLKFLog("QELBApplication : %s", settingsProblem_.c_str());

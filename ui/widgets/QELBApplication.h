@@ -50,8 +50,10 @@ public:
   std::string userDataPath() const;
   // <preferences>/<name>/config.json, "" without a preferences folder.
   std::string configPath() const;
-  // Why the settings of this session cannot be saved, as found at start (no settings folder, a
-  // file kept unread, neither the folder nor the file writable); "" when they can.
+  // What is wrong with the settings of this session, as found at start: a saved file that cannot
+  // be used (with why, its line and column for one that is not JSON, and where it was set aside),
+  // or why they cannot be saved (no settings folder, neither the folder nor the file writable);
+  // "" when nothing is.
   const std::string& settingsProblem() const { return settingsProblem_; }
 
 protected:

@@ -22,6 +22,7 @@ enum : uint32_t {
   kQELControlPlain = 0x1,      // no inset, no padding (labels, tickers), no outline (scroll bars)
   kQELControlHighlight = 0x2,  // a hovered label or ticker draws in hoverColor
   kQELControlAccent = 0x4,     // a ticker always draws in hoverColor
+  kQELControlAlert = 0x8,      // a label draws in alertColor (a warning)
 };
 
 // The context and theme a control draws and measures with; both null when it cannot.

@@ -60,6 +60,14 @@ void QELBDialog::onMessaged(const Ref<LLKCMessage>& message) {
   else if (QELBWindow* owner = window()) owner->detach(self);
 }
 
+bool QELBDialog::onInputWithKeypad(const OGLTKeypadEvent& key) {
+  if (key.key != kOGLKeyEscape) return QELBView::onInputWithKeypad(key);
+  if (key.action == kOGLActionRelease) dismiss();
+  return true;
+}
+
+void QELBDialog::dismiss() { onMessaged(LLKCMessage::messageWithCode(0)); }
+
 void QELBDialog::deliverChoice(const Ref<LLKCMessage>& choice) {
   if (!choice) return;
   if (target_) target_->poke(choice);

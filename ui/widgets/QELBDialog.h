@@ -3,6 +3,8 @@
 // message that reaches it: the message goes on up the tree, then the dialog detaches itself and
 // lets go of its children. A closed dialog is not shown again.
 //
+// Escape dismisses it: it closes without a choice (a pick dialog as its "Cancel" does).
+//
 // Its owner configures it, makes it visible and attaches it above the widgets it covers; the
 // user's choice comes back as one message. Window thread only.
 #include "ui/widgets/QELBView.h"
@@ -25,6 +27,11 @@ public:
   void onUpdateWithStep(float step) override;
   // Passes the message on, then closes.
   void onMessaged(const Ref<LLKCMessage>& message) override;
+  // Escape (on its release, wherever the pointer is) dismisses the dialog.
+  bool closesOnEscape() override { return visible(); }
+  bool onInputWithKeypad(const OGLTKeypadEvent& key) override;
+  // Closes the dialog without a choice, as an empty message reaching it does.
+  virtual void dismiss();
 
 protected:
   QELBDialog(OGLTSize size, OGLTPoint position, std::string title);

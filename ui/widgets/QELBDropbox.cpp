@@ -110,21 +110,24 @@ void QELBDropbox::open() {
     LLKFLog("QELBDropbox : cannot make the menu");
     return;
   }
-  // On the side asked for when the menu fits there, else on the side with more room; cut to the
-  // room it has, its list then scrolls, showing first the items nearest the box.
+  // On the side asked for when the menu fits there, else on the side with more room, within the
+  // part of the window the views take (below a menu bar); cut to the room it has, its list then
+  // scrolls, showing the current entry (without one, the entries nearest the box).
   OGLTRect b = bounds();
   OGLTPoint top = localToWorld({std::round(b.left - 1), b.top}), bottom = localToWorld({b.left, b.bottom});
   QELBWindow* owner = window();
-  float height = menu->size().h, above = top.y, below = (owner ? owner->size().h : 0) - bottom.y;
+  const OGLTRect area = owner ? owner->viewArea() : OGLTRect{};
+  float height = menu->size().h, above = top.y - area.top, below = area.bottom - bottom.y;
   bool up = flags() & kQELDropboxOpensAbove;
   if (height > (up ? above : below) && (up ? below : above) > (up ? above : below)) up = !up;
   float room = std::max(0.0f, up ? above : below);
   if (height > room) {
     height = room;
     menu->setSize({menu->size().w, height});
-    if (up) menu->scrollList(std::numeric_limits<float>::max());
+    if (choice_.selected < choice_.count()) menu->scrollListToRow(choice_.selected);
+    else if (up) menu->scrollList(std::numeric_limits<float>::max());
   }
-  menu->setPosition({top.x, std::round(up ? above - height : bottom.y)});
+  menu->setPosition({top.x, std::round(up ? top.y - height : bottom.y)});
   menu->setTarget(this);
   menu->setVisible(true);
   menu_ = menu;

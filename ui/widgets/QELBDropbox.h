@@ -2,7 +2,9 @@
 // A drop box: shows the chosen string and, when clicked, opens (a tenth of a second later) a
 // pop-up menu of all the strings of its list; a pick sends a copy of onChange with "sender",
 // "selected" (unsigned) and "value". A second click on the box, Escape, a pick or a click
-// elsewhere closes the menu. Flag 0x1 opens the menu above the box.
+// elsewhere closes the menu. Flag 0x1 opens the menu above the box when it fits there; the menu
+// stays within the window's view area (below a menu bar), cut to the room there and scrolled to
+// the chosen entry.
 //
 // The box keeps the last menu it opened; the menu's target is the box, a link that does not
 // own and that the box clears when it lets the menu go or goes itself. The list may change

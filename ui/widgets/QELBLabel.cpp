@@ -52,5 +52,5 @@ void QELBLabel::onRenderWithStep(float) {
   applyFont(d.ctx, tw);
   bool highlighted = (flags() & kQELControlHighlight) && hovered();
   drawText(d.ctx, text_, plain() ? bounds() : inner(), wrapWidth(pads(tw).w),
-           highlighted ? tw.hoverColor : tw.textColor);
+           (flags() & kQELControlAlert) ? tw.alertColor : highlighted ? tw.hoverColor : tw.textColor);
 }

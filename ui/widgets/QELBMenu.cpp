@@ -96,13 +96,21 @@ bool QELBMenu::onInputWithKeypad(const OGLTKeypadEvent& key) {
   }
 }
 
+bool QELBMenu::closesOnEscape() {
+  if (!visible()) return false;
+  if (!(flags() & kQELMenuPersistent)) return true;
+  const std::vector<Ref<QELBWidget>>& lists = childs();
+  return std::any_of(lists.begin() + (lists.empty() ? 0 : 1), lists.end(),
+                     [](const Ref<QELBWidget>& list) { return list->visible(); });
+}
+
 bool QELBMenu::onInputWithScroll(const OGLTScrollEvent& scroll) {
   return hasCursorRecord() && scrollList(-scroll.delta.y * rowHeight());
 }
 
 float QELBMenu::rowHeight() {
   auto* list = _childs()->count() > 0 ? dynamic_cast<QELBParent*>(_childs()->fetchAtIndex(0).get()) : nullptr;
-  size_t rows = list ? list->childs().size() : 0;
+  size_t rows = list ? list->_childs()->count() : 0;  // also the items attached since the last beat
   return rows > 0 ? list->size().h / static_cast<float>(rows) : 0;
 }
 
@@ -115,6 +123,13 @@ bool QELBMenu::scrollList(float dy) {
   OGLTPoint at = list->position();
   list->setPosition({at.x, std::round(std::clamp(at.y - dy, -hidden, 0.0f))});
   return true;
+}
+
+bool QELBMenu::scrollListToRow(size_t row) {
+  if (_childs()->count() == 0) return false;
+  const float rowTop = _childs()->fetchAtIndex(0)->position().y + static_cast<float>(row) * rowHeight();
+  OGLTRect s = space();
+  return scrollList(rowTop + rowHeight() / 2 - (s.bottom - s.top) / 2);
 }
 
 void QELBMenu::onMessaged(const Ref<LLKCMessage>& message) {

@@ -2,7 +2,8 @@
 // A menu: a free group holding one or more menu lists (the first is the menu's own; open
 // sub-lists are attached beside it). It serves as a menu bar (flag 0x1: collapsing only folds
 // the sub-lists) or as a pop-up (hidden on collapse; with flag 0x2 also detached from its
-// parent, or from the window). It collapses on the release of Escape, on a click inside that
+// parent, or from the window). It collapses on the release of Escape (the window hands an open
+// menu Escape wherever the pointer is), on a click inside that
 // no item takes, on a click outside, and when an item's message reaches it; the message then
 // goes on to the target, else up the tree. A menu shorter than its first list (one cut to the
 // room the window has) scrolls that list with the wheel and the keys while the pointer is over it.
@@ -42,9 +43,14 @@ public:
   bool onInputWithKeypad(const OGLTKeypadEvent& key) override;
   bool onInputWithScroll(const OGLTScrollEvent& scroll) override;
   void onMessaged(const Ref<LLKCMessage>& message) override;
+  // A shown pop-up, or a menu bar with a sub-list unfolded.
+  bool closesOnEscape() override;
   // Moves the first list up by dy (down when negative) within the part the menu cannot show;
   // false when it shows the whole list.
   bool scrollList(float dy);
+  // Scrolls the first list so that its row of that index lies in the middle of the menu, or as
+  // near as the list goes; false when the menu shows the whole list.
+  bool scrollListToRow(size_t row);
 
 private:
   // Collapses when this frame brought a click (a release or a leave) outside every list.

@@ -33,6 +33,11 @@ public:
     QELFPickDialogFit(*this, *picker_, window, room.bottom - room.top);
   }
 
+  // Escape is the picker's "Cancel".
+  void dismiss() override {
+    picker_->onMessaged(LLKCMessage::messageWithCode(LLKTMessageCode{kQELPickerUidButton, kQELPickerTagCancel, 0}));
+  }
+
 protected:
   bool build(Ref<Picker> picker) {
     picker_ = std::move(picker);

@@ -122,9 +122,15 @@ void QELBPicker::onMessaged(const Ref<LLKCMessage>& message) {
       if (message->tag() != kQELPickerTagStart) onListed(*message);
       break;
     case kQELPickerUidFolder: {
+      // The second click of a double click lands on the list of the folder the first one opened
+      // (on its ".." row when the first went up): it opens nothing more.
+      const auto now = std::chrono::steady_clock::now();
+      if (now - openedByRow_ < kDoubleClickTime) break;
       Ref<LLKCFSFolder> folder = message->payloadAs<LLKCFSFolder>();
       if (!folder && !message->payload() && folder_) folder = folder_->parent();
-      if (folder) openFolder(folder);
+      if (!folder) break;
+      openFolder(folder);
+      openedByRow_ = now;
       break;
     }
     case kQELPickerUidPath:

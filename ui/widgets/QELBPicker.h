@@ -8,6 +8,7 @@
 // abandoned listing are dropped, so the lists show exactly the current folder. The worker is
 // made when the picker is attached to a window and stopped and joined (after its link to the
 // picker is cut) when it is detached or freed. Window thread only.
+#include <chrono>
 #include <string>
 
 #include "framework/core/LLKCFSFolder.h"
@@ -112,6 +113,10 @@ private:
   Ref<LLKCMessage> onSelect_, onCancel_;
   Ref<LLKCFSFolder> folder_;
   Ref<QELBWidget> target_;
+  // When a click on a folder row last opened a folder: a click on a row within the double-click
+  // time after it is the second half of that double click.
+  static constexpr std::chrono::milliseconds kDoubleClickTime{500};
+  std::chrono::steady_clock::time_point openedByRow_{};
   uint32_t generation_ = 0;
   float listHeight_ = kListHeight;
   bool started_ = false;

@@ -43,6 +43,7 @@ OGLTSize QELBTextbox::preferredSizeWithWindow(QELBWindow* window) { return prefe
 
 void QELBTextbox::setValue(std::string_view value) {
   text_ = QELFUTF8Sanitized(value, capacity_);
+  refusing_ = false;
   selection_ = {};
   caret_ = static_cast<uint32_t>(text_.size());
   moved_ = true;
@@ -171,6 +172,7 @@ void QELBTextbox::layOut(OGLC2DContext* ctx) {
 
 void QELBTextbox::replace(OGLC2DContext* ctx, uint32_t at, uint32_t removed, std::string_view bytes) {
   text_.replace(at, removed, bytes);
+  if (bytes.size() < removed) showChange(refusing_, false);  // there is room again
   float width = std::max(0.0f, size().w - 2 * kTextInset);
   laidOut_ = QELFTextboxLayoutUpdate(&layout_, ctx, text_.c_str(), width, kLineHeightFactor, at, removed,
                                      static_cast<uint32_t>(bytes.size()));
@@ -243,12 +245,6 @@ void QELBTextbox::onRenderWithStep(float) {
   if (!d) return;
   Ref<QELBTextbox> self(this);  // a handler of onCommit or onChange may detach the box
   bool active = takeMouse();
-  if (!(flags() & kQELTextboxFrameless)) {
-    OGLTRect r = inner();
-    OGLF2DPathBegin(d.ctx);
-    OGLF2DPathRect(d.ctx, r.left + 0.5f, r.top + 0.5f, r.right - r.left - 1, r.bottom - r.top - 1);
-    QELFControlStroke(d.ctx, active ? d.tweaks->brightColor : d.tweaks->textColor, tint());
-  }
   OGLF2DStatePush(d.ctx);
   QELFControlStandardText(d.ctx, *d.tweaks);
   OGLF2DTextAlignment(d.ctx, kOGLAlignLeft | kOGLAlignTop);
@@ -266,6 +262,18 @@ void QELBTextbox::onRenderWithStep(float) {
   drawText(d.ctx, *d.tweaks, active);
   if (focused() && enabled() && blinkPhase_ && !readOnly()) drawCaret(d.ctx, *d.tweaks);
   OGLF2DStatePull(d.ctx);
+  // Drawn after the keys of this frame, so that a refusal shows in the frame that met it.
+  if (refusing_ || !(flags() & kQELTextboxFrameless)) {
+    OGLTRect r = inner();
+    OGLF2DPathBegin(d.ctx);
+    OGLF2DPathRect(d.ctx, r.left + 0.5f, r.top + 0.5f, r.right - r.left - 1, r.bottom - r.top - 1);
+    const OGLTColor& ink = refusing_ ? d.tweaks->alertColor : active ? d.tweaks->brightColor : d.tweaks->textColor;
+    QELFControlStroke(d.ctx, ink, tint());
+  }
+  if (refusedNow_) {
+    refusedNow_ = false;
+    send(onFull_);
+  }
   if (changed_) {
     changed_ = false;
     redraw();

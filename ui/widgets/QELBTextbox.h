@@ -5,6 +5,11 @@
 // It sends a copy of onChange ("value", "sender") at the end of every frame that edited the
 // text, and of onCommit ("value", "sender") on Enter.
 //
+// A full box refuses visibly: when a typed character or a pasted text does not fit (whole or in
+// part), its outline turns to the theme's alertColor (frameless or not) until the text gets
+// shorter or is set, and it sends a copy of onFull ("value", "sender") at the end of that frame,
+// so that its owner can say so.
+//
 // The text is always valid UTF-8 without NUL bytes and never more than `capacity` bytes; the
 // caret and the selection are byte offsets of whole characters; nothing ever splits a
 // character. Keys act on their release and on repeats, never on the first press; characters
@@ -60,6 +65,10 @@ public:
   void setOnChange(Ref<LLKCMessage> message) { onChange_ = std::move(message); }
   const Ref<LLKCMessage>& onCommit() const { return onCommit_; }
   void setOnCommit(Ref<LLKCMessage> message) { onCommit_ = std::move(message); }
+  const Ref<LLKCMessage>& onFull() const { return onFull_; }
+  void setOnFull(Ref<LLKCMessage> message) { onFull_ = std::move(message); }
+  // The box refused text for want of room, and its text has not got shorter since.
+  bool refusing() const { return refusing_; }
 
   uint32_t caret() const { return caret_; }
   const QELTTextboxSelection& selection() const { return selection_; }
@@ -94,6 +103,8 @@ private:
   // Removes the selection (caret at its start); false when there is none.
   bool deleteSelection(OGLC2DContext* ctx);
   void paste(OGLC2DContext* ctx, std::string_view clip);
+  // Text did not fit: shown at once, told at the end of the frame.
+  void refuse();
   void copySelection(OGLC2DContext* ctx);
   void send(const Ref<LLKCMessage>& message);
   void drawSelection(OGLC2DContext* ctx, const QELTWindowTweaks& tweaks);
@@ -102,6 +113,9 @@ private:
 
   Ref<LLKCMessage> onChange_;
   Ref<LLKCMessage> onCommit_;
+  Ref<LLKCMessage> onFull_;
+  bool refusing_ = false;
+  bool refusedNow_ = false;
   uint32_t state_ = 0;
   std::string text_;
   uint32_t capacity_;

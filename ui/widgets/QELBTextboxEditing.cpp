@@ -56,10 +56,16 @@ void QELBTextbox::paste(OGLC2DContext* ctx, std::string_view clip) {
     return;
   }
   // Too long: what follows the caret, then the end of the pasted text, is cut at the capacity.
+  refuse();
   std::string after = bytes + text_.substr(at);
   after.resize(QELFUTF8Floor(after, capacity_ - at));
   replace(ctx, at, static_cast<uint32_t>(text_.size()) - at, after);
   caret_ = at + static_cast<uint32_t>(std::min(bytes.size(), after.size()));
+}
+
+void QELBTextbox::refuse() {
+  showChange(refusing_, true);
+  refusedNow_ = true;
 }
 
 void QELBTextbox::takeCharacter(OGLC2DContext* ctx, uint32_t codePoint) {
@@ -67,7 +73,10 @@ void QELBTextbox::takeCharacter(OGLC2DContext* ctx, uint32_t codePoint) {
   char encoded[7];
   std::string_view bytes = OGLFCodePointToUTF8(static_cast<int>(codePoint), encoded);
   deleteSelection(ctx);
-  if (text_.size() + bytes.size() > capacity_) return;  // a character that does not fit whole is dropped
+  if (text_.size() + bytes.size() > capacity_) {  // a character that does not fit whole is dropped
+    refuse();
+    return;
+  }
   replace(ctx, caret_, 0, bytes);
   caret_ += static_cast<uint32_t>(bytes.size());
 }

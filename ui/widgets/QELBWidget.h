@@ -163,6 +163,9 @@ public:
   // Hands the message on to the parent, or (top level) posts it to the window.
   virtual void onMessaged(const Ref<LLKCMessage>& message);
   virtual void onBroadcast(const Ref<LLKBObject>& object) {}
+  // An open pop-up (a menu, a dialog) that Escape closes wherever the pointer is: the window
+  // hands the Escape key to the topmost one before any other widget.
+  virtual bool closesOnEscape() { return false; }
   // The input hooks queue the record and answer false; true means consumed.
   virtual bool onInputWithKeypad(const OGLTKeypadEvent& key);
   virtual bool onInputWithSymbol(const OGLTCharacterEvent& symbol);

@@ -152,6 +152,8 @@ private:
   void resetResizeCursor();
   // The greedy widget, or null once it can no longer hold the interface (then it is let go).
   QELBWidget* holdingGreedy();
+  // The topmost top-level widget that Escape closes (an open menu or dialog), or null.
+  Ref<QELBWidget> topmostClosingOnEscape();
   // Keys, characters and scrolls reach the greedy widget only while the cursor is over it.
   template <typename Event>
   bool passToGreedy(QELBWidget* greedy, const Event& event, bool (QELBWidget::*hook)(const Event&));

@@ -1,7 +1,7 @@
 // The widget window's input dispatch: cursor events first (greedy widget, edge resizing, views
 // and other top-level widgets from the topmost down; the rest of a left click only to the widget
 // that took its press), then keys, characters, scrolls and joypads (greedy widget, sink, or the
-// top-level widgets under the cursor).
+// top-level widgets under the cursor; Escape first to the open menu or dialog on top).
 #include <algorithm>
 #include <cmath>
 
@@ -272,7 +272,17 @@ bool QELBWindow::passToHovered(const Event& event, bool (QELBWidget::*hook)(cons
   return false;
 }
 
+Ref<QELBWidget> QELBWindow::topmostClosingOnEscape() {
+  std::vector<Ref<QELBWidget>> order = widgets_->copy();
+  for (auto it = order.rbegin(); it != order.rend(); ++it)
+    if (usable(it->get()) && owns(it->get()) && !(*it)->parent() && (*it)->closesOnEscape()) return *it;
+  return nullptr;
+}
+
 bool QELBWindow::onInputWithKeypad(const OGLTKeypadEvent& key) {
+  // Escape closes the open menu or dialog on top, not only when the pointer rests on it.
+  if (key.key == kOGLKeyEscape)
+    if (Ref<QELBWidget> open = topmostClosingOnEscape()) return open->onInputWithKeypad(key);
   if (QELBWidget* greedy = holdingGreedy()) return passToGreedy(greedy, key, &QELBWidget::onInputWithKeypad);
   if (sink_ && owns(sink_.get())) {
     // The sink's topmost ancestor gets the key and passes it down to its children.
