@@ -203,6 +203,13 @@ bool WorkbenchClick(int x, int y, const std::string& modifier) {
   return std::system(command.c_str()) == 0;
 }
 
+bool WorkbenchDoubleClick(int x, int y) {
+  const std::string command = "xdotool search --sync --name '^vesko$' windowfocus --sync mousemove --window %1 " +
+                              std::to_string(x) + " " + std::to_string(y) +
+                              " sleep 0.15 click --repeat 2 --delay 90 1 sleep 0.15";
+  return std::system(command.c_str()) == 0;
+}
+
 bool WorkbenchKey(int x, int y, const std::string& key) {
   const std::string command = "xdotool search --sync --name '^vesko$' windowfocus --sync mousemove --window %1 " +
                               std::to_string(x) + " " + std::to_string(y) + " sleep 0.15 key " + key + " sleep 0.15";

@@ -54,6 +54,8 @@ bool WorkbenchSavePNG(const std::vector<uint8_t>& rgb, const ScreenRect& rect, c
 // pointer resting there first as a hand would, the modifier key ("shift", "ctrl") held when
 // named; false when xdotool failed.
 bool WorkbenchClick(int x, int y, const std::string& modifier = "");
+// A double click there, its two clicks 90 ms apart, as a person makes it.
+bool WorkbenchDoubleClick(int x, int y);
 // A real key pressed and released (xdotool's name, "End") with the pointer resting at a point of
 // that window first; false when xdotool failed.
 bool WorkbenchKey(int x, int y, const std::string& key);

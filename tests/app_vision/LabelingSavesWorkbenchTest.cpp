@@ -20,7 +20,7 @@
 namespace {
 
 // The window's "Commands" menu, its "Reset data path" item and the data folder dialog's "Select".
-constexpr At kCommands = {77, 13}, kResetDataPath = {99, 177}, kSelect = {432, 451};
+constexpr At kCommands = {77, 13}, kResetDataPath = {99, 177}, kUp = {112, 58}, kSelect = {432, 451};
 
 // Waits (20 s at most) until the check holds.
 bool eventually(const std::function<bool()>& check) {
@@ -122,9 +122,9 @@ TEST_F(LabelingSavesTest, AHandLabellingSurvivesARestartUnderAutoSave) {
 TEST_F(LabelingSavesTest, AfterResetDataPathTheSampleIsSavedInTheNewFolder) {
   std::vector<dataset::Scene> scenes = dataset::synthetic(1, kSceneW, kSceneH, 17);
   scenes[0].name = "été photo";
-  TemporaryFolder home;
-  const std::string before = samples() + "/été photo.bin", after = home.path() + "/qav/fovl/été photo.bin";
-  std::unique_ptr<WorkbenchProcess> program = start(scenes, false, home.path());
+  // The data folder dialog opens at the data folder in use; its ".." picks the folder above.
+  const std::string before = samples() + "/été photo.bin", after = data.path() + "/qav/fovl/été photo.bin";
+  std::unique_ptr<WorkbenchProcess> program = start(scenes, false);
   ASSERT_TRUE(WorkbenchClick(kNext.x, kNext.y));
   (void)newImage("saves-reset-sample", {});
   const size_t slot = labelByHand(scenes[0], 60, 60);
@@ -135,8 +135,10 @@ TEST_F(LabelingSavesTest, AfterResetDataPathTheSampleIsSavedInTheNewFolder) {
   (void)shot("saves-reset-menu", {});
   ASSERT_TRUE(WorkbenchClick(kResetDataPath.x, kResetDataPath.y));
   (void)shot("saves-reset-dialog", {});
+  ASSERT_TRUE(WorkbenchDoubleClick(kUp.x, kUp.y));
+  (void)shot("saves-reset-dialog-up", {});
   ASSERT_TRUE(WorkbenchClick(kSelect.x, kSelect.y));
-  EXPECT_TRUE(program->waitForOutput("Data folder: " + home.path())) << program->output();
+  ASSERT_TRUE(program->waitForOutput("Data folder: " + data.path() + "\n")) << program->output();
   ASSERT_TRUE(WorkbenchClick(kImage.x + 200, kImage.y + 160));
   ASSERT_TRUE(WorkbenchClick(kSave.x, kSave.y));
   ASSERT_TRUE(eventually([&] { return fs::exists(after); })) << program->output();

@@ -101,17 +101,14 @@ protected:
   }
 
   // The program on the solution whose fake classifier reads the samples folder, its scenes written
-  // to the COCO folder, started and loaded: automatic save when asked, the home folder (where the
-  // data folder dialog opens) when given.
-  std::unique_ptr<WorkbenchProcess> start(const std::vector<dataset::Scene>& scenes, bool autoSave = false,
-                                          const std::string& home = "") {
+  // to the COCO folder, started and loaded: automatic save when asked.
+  std::unique_ptr<WorkbenchProcess> start(const std::vector<dataset::Scene>& scenes, bool autoSave = false) {
     std::string why;
     EXPECT_TRUE(dataset::write(scenes, coco(), &why)) << why;
     writeConfig(autoSave);
     const std::string solution = VisionWorkbenchSolution(VESKO_SOURCE_DIR, work.path(), samples());
     std::vector<std::string> environment{"VESKO_CONFIG_DIR=" + settings.path(), "XDG_DATA_HOME=" + data.path(),
                                          "ASAN_OPTIONS=detect_leaks=0"};
-    if (!home.empty()) environment.push_back("HOME=" + home);
     auto program = std::make_unique<WorkbenchProcess>(VESKO_PROGRAM, std::vector<std::string>{solution}, environment);
     EXPECT_TRUE(program->started());
     EXPECT_TRUE(program->waitForOutput("loaded " + solution)) << program->output();
