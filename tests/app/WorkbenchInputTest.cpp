@@ -36,7 +36,7 @@ protected:
     return shown;
   }
   // A click on the background, then time for the window to come to rest.
-  static bool clickBackgroundAndRest() { return xdotool(moveTo(1200, 650) + " click 1 sleep 0.6"); }
+  static bool clickBackgroundAndRest() { return xdotool(moveTo(1470, 650) + " click 1 sleep 0.6"); }
   // One xdotool run on the window titled "vesko", its records sent without a pause between them.
   static bool xdotool(const std::string& records) {
     const std::string command = "xdotool search --sync --name '^vesko$' windowfocus --sync " + records;
@@ -98,7 +98,7 @@ TEST_F(WorkbenchInputTest, AFlickMovesAViewToWhereTheButtonWasReleased) {
   ScreenRect window;
   auto program = startAtRest(&window);
   ASSERT_FALSE(HasFailure());
-  OGLTPoint at{1100, 374};  // the statistics view, as the layout places it
+  OGLTPoint at{1380, 374};  // the statistics view, as the layout places it
   for (int distance : {-400, 200, -100}) {
     SCOPED_TRACE(testing::Message() << "flick of " << distance);
     const int x = static_cast<int>(at.x) + 50, y = static_cast<int>(at.y) + 10;  // on its title bar
