@@ -289,6 +289,40 @@ TEST_F(RealWindow, ViewsAreDraggedResizedRolledUpAndClosed) {
   });
 }
 
+// A view taken by a button of its title bar (the canvas view's roll button, the layout view's
+// cross) and dragged in moves of 10 pixels, 15 ms apart, goes where it is released: the release
+// ends the drag and presses no button, though the button lies under the pointer again.
+TEST_F(RealWindow, AViewDraggedByATitleBarButtonMovesAndTheButtonDoesNotAct) {
+  run([&] {
+    ASSERT_TRUE(hasXdotool());
+    QELExampleScene& s = window->scene;
+    struct Taken {
+      QELBView* view;
+      bool byRight;  // by the button at the right end of the title bar, else the first at the left
+    };
+    for (const Taken& taken : {Taken{s.canvasView.get(), false}, Taken{s.layoutView.get(), true}}) {
+      SCOPED_TRACE(taken.byRight ? "by the cross" : "by the roll button");
+      OGLTRect f{};
+      window->onWindow([&] { f = taken.view->frame(); });
+      const int grabX = static_cast<int>(taken.byRight ? f.right - 12 : f.left + 11), grabY = static_cast<int>(f.top + 11);
+      std::string drag = "windowfocus --sync mousemove --window %1 " + std::to_string(grabX) + " " +
+                         std::to_string(grabY) + " sleep 0.015 mousedown 1 sleep 0.015";
+      for (int step = 1; step <= 4; ++step)
+        drag += " mousemove --window %1 " + std::to_string(grabX - 10 * step) + " " + std::to_string(grabY + 10 * step) +
+                " sleep 0.015";
+      ASSERT_TRUE(x(drag + " mouseup 1 sleep 0.15"));
+      EXPECT_TRUE(window->eventually(
+          [&] { return taken.view->frame().left == f.left - 40 && taken.view->frame().top == f.top + 40; }));
+      window->waitFrames(3);
+      bool open = false;
+      window->onWindow([&] { open = taken.view->visible() && taken.view->rollState() == kQELRollOpen; });
+      EXPECT_TRUE(open) << "the button acted";
+    }
+    (void)window->pixel(0, 0);  // a frame captured for the screenshot
+    EXPECT_TRUE(window->saveScreenshot("views-dragged-by-buttons.png"));
+  });
+}
+
 // A fast drag of a title bar, 400 pixels down in 50 ms onto a board above the views (a board
 // takes every record over it): the view follows to the release, and a later press on the empty
 // background leaves it there.

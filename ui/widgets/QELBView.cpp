@@ -246,6 +246,7 @@ bool QELBView::onInputWithCursor(const OGLTCursorEvent& c) {
     bool inTitle = p.x >= b.left + 1 && p.x <= b.right - 1 && p.y >= b.top + 1 && p.y <= b.top + 21;
     if (QELFControlIsLeftDown(c) && inTitle) {
       dragged_ = true;
+      movedByDrag_ = false;
       lastPoint_ = p;
     }
     return true;
@@ -271,6 +272,7 @@ void QELBView::dragTo(const OGLTPoint& p) {
   } else {
     moved = withGripInside(moved, {0, 0, area.w, area.h});
   }
+  if (moved.left != f.left || moved.top != f.top) movedByDrag_ = true;
   setFrame(moved);
   keepPlace();
 }

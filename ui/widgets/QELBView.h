@@ -144,6 +144,7 @@ private:
   uint32_t roll_ = kQELRollOpen;
   uint32_t rollBeforeClose_ = kQELRollOpen;
   bool dragged_ = false;
+  bool movedByDrag_ = false;  // the last drag moved the view: its release presses no button
   OGLTPoint lastPoint_{};
   float eased_ = 1.0f;
   float progress_ = 0;
