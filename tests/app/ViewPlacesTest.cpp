@@ -44,11 +44,11 @@ protected:
     bool rolled = false;
   };
   void seed(const OGLTRect& window, std::initializer_list<Seeded> views) const {
-    Ref<JSKCFrame> settings = JSKCFrame::frame();
+    Ref<JSKCFrame> seeded = JSKCFrame::frame();
     Ref<JSKCFrame> state = JSKCFrame::frame();
     (void)OGL::storePoint(*state, {window.left, window.top}, "position");
     (void)OGL::storeSize(*state, {window.right - window.left, window.bottom - window.top}, "size");
-    (void)settings->store(state, "ui.window");
+    (void)seeded->store(state, "ui.window");
     for (const Seeded& view : views) {
       Ref<JSKCFrame> frame = JSKCFrame::frame();
       (void)frame->storeBool(true, "visible");
@@ -56,9 +56,9 @@ protected:
       if (view.frame.right > view.frame.left)
         (void)OGL::storeSize(*frame, {view.frame.right - view.frame.left, view.frame.bottom - view.frame.top}, "size");
       if (view.rolled) (void)frame->storeBool(true, "rolled");
-      (void)settings->store(frame, view.key);
+      (void)seeded->store(frame, view.key);
     }
-    writeConfig(*settings);
+    writeConfig(*seeded);
   }
   // The demonstration with its views drawn.
   std::unique_ptr<WorkbenchProcess> startDrawn(ScreenRect* window, const char* name, int x, int y) {
@@ -165,12 +165,25 @@ TEST_F(ViewPlacesTest, AnEdgeDragMovesThatEdgeAloneAndKeepsTheTitleBarInTheWindo
 TEST_F(ViewPlacesTest, AViewLeftRolledUpComesBackRolledUpAndUnrollsToItsSize) {
   const OGLTRect timeline{680, 374, 1130, 694}, conversation{10, 34, 660, 694};
   seed({0, 0, 1300, 720}, {{"ui.timeline", timeline}, {"ui.conversation", conversation}});
+  // An empty solution: nothing changes by itself, so a menu shows as the change under it.
+  const std::string empty = writeSolution("empty.json", "{\"processors\": []}");
+  auto startAtRest = [&](ScreenRect* window, const char* name, int x, int y) {
+    auto program = start({empty});
+    EXPECT_TRUE(program->waitForOutput("loaded " + empty)) << program->output();
+    (void)capture(name, window, drawnAt(*window, x, y));
+    return program;
+  };
   ScreenRect window;
-  auto first = startDrawn(&window, "places-roll-0", 860, 600);
+  auto first = startAtRest(&window, "places-roll-0", 860, 600);
   ASSERT_FALSE(HasFailure());
-  // ≡ at the left of each title bar; "Roll-up" is the next to last entry of its list.
+  // ≡ at the left of each title bar, and the entry once the menu is drawn, as a person sees it.
   auto chooseFromMenu = [&](const OGLTRect& view, float entryY) {
-    return input(clickAt(view.left + 10, view.top + 10) + " " + clickAt(view.left + 40, entryY));
+    const std::vector<uint8_t> before = WorkbenchGrab(window);
+    if (!input(clickAt(view.left + 10, view.top + 10))) return false;
+    const ScreenRect entry{static_cast<int>(view.left) + 4, static_cast<int>(entryY) - 6, 40, 12};
+    auto drawn = [&](const std::vector<uint8_t>& rgb) { return changedIn(rgb, before, window, entry); };
+    (void)capture("places-roll-menu", &window, drawn);
+    return input(clickAt(view.left + 40, entryY));
   };
   ASSERT_TRUE(chooseFromMenu(timeline, timeline.top + kTimelineRollupY));
   ASSERT_TRUE(chooseFromMenu(conversation, conversation.top + kConversationRollupY));
@@ -185,7 +198,7 @@ TEST_F(ViewPlacesTest, AViewLeftRolledUpComesBackRolledUpAndUnrollsToItsSize) {
     EXPECT_EQ(saved(key).bottom, frame.bottom) << "its own height, not its title bar's";
   }
 
-  auto second = startDemo(&window);
+  auto second = startAtRest(&window, "places-roll-restart", 860, 384);
   ASSERT_FALSE(HasFailure());
   EXPECT_TRUE(rolledUp(capture("places-roll-2", &window, [&](const std::vector<uint8_t>& rgb) {
     return drawnAt(window, 860, 384)(rgb) && rolledUp(rgb);

@@ -84,8 +84,9 @@ TEST_F(WorkbenchInputTest, AMenuChoiceMadeByStillClicksIsDrawn) {
     auto menuDrawn = [&](const std::vector<uint8_t>& rgb) { return changedIn(rgb, before, window, {20, 30, 40, 20}); };
     ASSERT_TRUE(menuDrawn(afterStillClick(window, 18, 13, "input-about-menu-missing", menuDrawn)));
     EXPECT_TRUE(aboutDrawn(afterStillClick(window, 40, 54, "input-about-missing", aboutDrawn)));
-    // The about box goes with a click on it.
-    ASSERT_TRUE(xdotool(moveTo(window.w / 2, window.h / 2) + " click 1"));
+    // The about box goes with a click on its "Okay", 59 pixels below the window's middle (a click
+    // elsewhere on it leaves it open).
+    ASSERT_TRUE(xdotool(moveTo(window.w / 2, window.h / 2 + 59) + " click 1"));
   }
   ASSERT_TRUE(program->signal(SIGTERM));
   ASSERT_EQ(program->waitForExit(), 0) << program->output();
