@@ -29,10 +29,11 @@ Ref<JSKCFrame> VSKFConfigMake(JSKCFrame& config, std::string_view key) {
 }
 
 bool VSKFConfigCheckViewState(JSKCFrame& state, std::string_view key) {
-  dropUnless(state, key, "visible", "true or false", [](const JSKCFrame& frame) {
-    Ref<JSKCNumber> flag = refCast<JSKCNumber>(frame.fetchForLabel("visible"));
-    return flag && flag->form() == JSKCNumber::Form::boolean;
-  });
+  for (const char* label : {"visible", "rolled"})
+    dropUnless(state, key, label, "true or false", [label](const JSKCFrame& frame) {
+      Ref<JSKCNumber> flag = refCast<JSKCNumber>(frame.fetchForLabel(label));
+      return flag && flag->form() == JSKCNumber::Form::boolean;
+    });
   dropUnless(state, key, "position", "a point", [](const JSKCFrame& frame) {
     OGLTPoint point;
     return OGL::fetchPoint(frame, point, "position") == kOGLCodingDone;

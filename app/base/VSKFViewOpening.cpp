@@ -23,9 +23,12 @@ Ref<ZRVBView> VSKFWindowOpenView(QELBWindow* window, JSKCFrame* settings, Ref<JS
   }
   if (opening.raise) (void)window->raise(view.get());
   VSKFPlaceWithinReach(view.get(), window);
+  // A view left rolled up comes back rolled up, and unrolls to the size it was saved with.
+  if (frame->boolForLabel("rolled", false)) view->rollUpAtOnce();
   return view;
 }
 
 void VSKFPlaceWithinReach(QELBView* view, QELBWindow* window) {
-  view->setFrame(view->reachableFrame(view->frame(), window->viewArea()));
+  view->setFrame(view->reachableFrame(view->frame(), {}));
+  view->bringWithinReach(window->viewArea());
 }

@@ -29,5 +29,6 @@ Ref<ZRVBView> VSKFWindowOpenView(QELBWindow* window, JSKCFrame* settings, Ref<JS
 
 // Moves the view, attached to the window, so that a grip of its title bar lies inside the
 // window's view area (below the menu bar) however far out its saved place was, and makes it at
-// least usable in size. A view whose grip the window shows stays where it is.
+// least its least size (usable, and its own minimum). A view whose grip the window shows stays
+// where it is; one moved in is still saved where it was (QELBView::restingPosition).
 void VSKFPlaceWithinReach(QELBView* view, QELBWindow* window);

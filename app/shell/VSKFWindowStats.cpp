@@ -87,7 +87,7 @@ bool VSKFWindowWringCTMStats(const VSKTStatsRecord& record, JSKCFrame& config) {
   Ref<JSKCFrame> frame = VSKFConfigMake(config, kStatsKey);
   if (!frame || !record.view) return true;
   (void)frame->storeBool(record.view->visible(), "visible");
-  (void)OGL::storePoint(*frame, record.view->position(), "position");
+  (void)OGL::storePoint(*frame, record.view->restingPosition(), "position");
   return true;
 }
 

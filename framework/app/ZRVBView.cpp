@@ -15,9 +15,12 @@ ZRVBView::ZRVBView(OGLTSize size, OGLTPoint position, std::string title, uint32_
       config_(frameOrEmpty(std::move(config))) {}
 
 void ZRVBView::wring() {
-  (void)OGL::storePoint(*config_, position(), "position");
-  (void)OGL::storeSize(*config_, size(), "size");
+  // Where and as large as the person left it: not where a small window pulled it in, nor the
+  // height of its title bar while it is rolled up.
+  (void)OGL::storePoint(*config_, restingPosition(), "position");
+  (void)OGL::storeSize(*config_, openSize(), "size");
   (void)config_->storeBool(visible(), "visible");
+  (void)config_->storeBool(isRolledup(), "rolled");
 }
 
 void ZRVBView::onDetachedFromWindow() {

@@ -16,7 +16,8 @@
 class ZRVBView : public QELBView {
 public:
   JSKCFrame* config() const { return config_.get(); }
-  // Stores "position", "size" and "visible" into the settings frame.
+  // Stores "position" (QELBView::restingPosition), "size" (unrolled), "visible" and "rolled"
+  // into the settings frame.
   void wring();
 
 protected:

@@ -40,16 +40,16 @@ TEST_F(FirstRunTest, AFirstRunOpensTheDemonstrationsViewsWithTheExpressionViewer
   ASSERT_FALSE(HasFailure());
   ScreenRect window;
   ASSERT_TRUE(WorkbenchFindWindow("vesko", &window));
-  EXPECT_EQ(window.w, 1290);
+  EXPECT_EQ(window.w, 1560);
   EXPECT_EQ(window.h, 720);
-  // The expression viewer at (640, 34), 640 × 330: below its title and control bars, its surface
+  // The expression viewer at (670, 34), 430 × 330: below its title and control bars, its surface
   // shows the terms the demonstration decodes.
-  const ScreenRect expression{650, 34 + 20 + 32, 620, 330 - 20 - 32 - 20};
+  const ScreenRect expression{680, 34 + 20 + 32, 410, 330 - 20 - 32 - 20};
   auto filled = [&](const std::vector<uint8_t>& rgb) { return brightIn(rgb, window, expression); };
   std::vector<uint8_t> shown = capture("first-run", &window, filled);
   EXPECT_TRUE(filled(shown)) << "the expression viewer shows no term";
   // The conversation, the chunk viewer, the timeline and the statistics at their places.
-  for (auto [x, y] : {std::pair{300, 44}, std::pair{300, 384}, std::pair{860, 384}, std::pair{1180, 384}}) {
+  for (auto [x, y] : {std::pair{300, 44}, std::pair{1300, 44}, std::pair{860, 384}, std::pair{1440, 384}}) {
     SCOPED_TRACE(testing::Message() << x << ", " << y);
     EXPECT_TRUE(drawnAt(window, x, y)(shown));
   }
@@ -59,7 +59,7 @@ TEST_F(FirstRunTest, AFirstRunOpensTheDemonstrationsViewsWithTheExpressionViewer
   Ref<JSKCFrame> saved = config();
   Ref<JSKCFrame> state = saved->frameForLabel("ui.window");
   ASSERT_TRUE(state);
-  EXPECT_EQ(OGL::sizeForLabel(*state, "size", {0, 0}).w, 1290);
+  EXPECT_EQ(OGL::sizeForLabel(*state, "size", {0, 0}).w, 1560);
   for (const char* key : {"ui.conversation", "ui.expression", "ui.gist", "ui.timeline", "ui.stats.ctm"}) {
     SCOPED_TRACE(key);
     Ref<JSKCFrame> view = saved->frameForLabel(key);

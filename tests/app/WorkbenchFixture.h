@@ -77,13 +77,17 @@ protected:
     (void)seeded->store(stats, "ui.stats.ctm");
     writeConfig(*seeded);
   }
-  // Settings under which the conversation view opens at start, large in the window.
+  // Settings under which the conversation view opens at start at its smallest, 644 × 600, in a
+  // window that shows it whole: its input box at y 545 to 605, its symbols below (y 619).
   void writeConversationOpenConfig() const {
     Ref<JSKCFrame> seeded = JSKCFrame::frame();
+    Ref<JSKCFrame> window = JSKCFrame::frame();
+    (void)OGL::storeSize(*window, {680, 680}, "size");
+    (void)seeded->store(window, "ui.window");
     Ref<JSKCFrame> conversation = JSKCFrame::frame();
     (void)conversation->storeBool(true, "visible");
     (void)OGL::storePoint(*conversation, {10, 40}, "position");
-    (void)OGL::storeSize(*conversation, {620, 430}, "size");
+    (void)OGL::storeSize(*conversation, {644, 600}, "size");
     (void)seeded->store(conversation, "ui.conversation");
     writeConfig(*seeded);
   }

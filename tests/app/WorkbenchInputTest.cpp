@@ -37,7 +37,7 @@ protected:
     return shown;
   }
   // A click on the background, then time for the window to come to rest.
-  static bool clickBackgroundAndRest() { return xdotool(moveTo(1200, 650) + " click 1 sleep 0.6"); }
+  static bool clickBackgroundAndRest() { return xdotool(moveTo(1470, 650) + " click 1 sleep 0.6"); }
   // One xdotool run on the window titled "vesko", its records sent without a pause between them.
   static bool xdotool(const std::string& records) {
     const std::string command = "xdotool search --sync --name '^vesko$' windowfocus --sync " + records;
@@ -85,8 +85,9 @@ TEST_F(WorkbenchInputTest, AMenuChoiceMadeByStillClicksIsDrawn) {
     auto menuDrawn = [&](const std::vector<uint8_t>& rgb) { return changedIn(rgb, before, window, {20, 30, 40, 20}); };
     ASSERT_TRUE(menuDrawn(afterStillClick(window, 18, 13, "input-about-menu-missing", menuDrawn)));
     EXPECT_TRUE(aboutDrawn(afterStillClick(window, 40, 54, "input-about-missing", aboutDrawn)));
-    // The about box goes with a click on it.
-    ASSERT_TRUE(xdotool(moveTo(window.w / 2, window.h / 2) + " click 1"));
+    // The about box goes with a click on its "Okay", 59 pixels below the window's middle (a click
+    // elsewhere on it leaves it open).
+    ASSERT_TRUE(xdotool(moveTo(window.w / 2, window.h / 2 + 59) + " click 1"));
   }
   ASSERT_TRUE(program->signal(SIGTERM));
   ASSERT_EQ(program->waitForExit(), 0) << program->output();
@@ -99,7 +100,7 @@ TEST_F(WorkbenchInputTest, AFlickMovesAViewToWhereTheButtonWasReleased) {
   ScreenRect window;
   auto program = startAtRest(&window);
   ASSERT_FALSE(HasFailure());
-  OGLTPoint at{1100, 374};  // the statistics view, as the layout places it
+  OGLTPoint at{1380, 374};  // the statistics view, as the layout places it
   for (int distance : {-400, 200, -100}) {
     SCOPED_TRACE(testing::Message() << "flick of " << distance);
     const int x = static_cast<int>(at.x) + 50, y = static_cast<int>(at.y) + 10;  // on its title bar

@@ -393,8 +393,10 @@ TEST_F(WorkbenchTest, ABrokenSolutionPickedWhileTheDemonstrationRunsLeavesItRunn
 }
 
 // Views saved where this window cannot show them (at x = 910 when it opens 640 pixels wide, or
-// at the far ends of the float range) open with a grip of their title bar inside it, and are
-// saved from there; a saved state that cannot be used is said and not written back unchanged.
+// at the far ends of the float range) open with a grip of their title bar inside it; that place
+// is for showing only: the timeline is saved where it was left, the statistics view at a place
+// that can be built on (within ±2^20). A saved state that cannot be used is said and not written
+// back unchanged.
 TEST_F(WorkbenchTest, ViewsSavedOutOfTheWindowOpenWithinReach) {
   Ref<JSKCFrame> seeded = JSKCFrame::frame();
   Ref<JSKCFrame> timeline = JSKCFrame::frame();
@@ -423,16 +425,18 @@ TEST_F(WorkbenchTest, ViewsSavedOutOfTheWindowOpenWithinReach) {
       << program->output();
   ASSERT_TRUE(program->signal(SIGTERM));
   ASSERT_EQ(program->waitForExit(), 0) << program->output();
-  for (const char* key : {"ui.timeline", "ui.stats.ctm"}) {
-    SCOPED_TRACE(key);
-    Ref<JSKCFrame> saved = config()->frameForLabel(key);
+  struct Left {
+    const char* key;
+    OGLTPoint position;
+  };
+  for (const Left& left : {Left{"ui.timeline", {910, 100}}, Left{"ui.stats.ctm", {1 << 20, -(1 << 20)}}}) {
+    SCOPED_TRACE(left.key);
+    Ref<JSKCFrame> saved = config()->frameForLabel(left.key);
     ASSERT_TRUE(saved);
     EXPECT_TRUE(saved->boolForLabel("visible", false));
     OGLTPoint position = OGL::pointForLabel(*saved, "position", {-1, -1});
-    EXPECT_GE(position.x, 0);
-    EXPECT_LE(position.x, window.w - 40);
-    EXPECT_GE(position.y, 24);
-    EXPECT_LE(position.y, window.h - 20);
+    EXPECT_EQ(position.x, left.position.x);
+    EXPECT_EQ(position.y, left.position.y);
   }
   EXPECT_FALSE(config()->frameForLabel("ui.stats.ctm")->fetchForLabel("size"));
 }
@@ -639,32 +643,32 @@ TEST_F(WorkbenchTest, APersonTalksWithTheDemonstrationInTheConversationView) {
   last = capture("conversation-greeting", &window, shows(20, 70, 200, 110));
   EXPECT_TRUE(shows(20, 70, 200, 110)(last));
   // The user types it; the CTM answers and offers a choice of colours.
-  ASSERT_TRUE(click(window, 300, 400));
+  ASSERT_TRUE(click(window, 300, 570));
   ASSERT_TRUE(typeThenEnter("Ada"));
   EXPECT_TRUE(next("conversation-name", 20, 250, 210, 360));
   // The user picks green; the CTM answers and asks for a rating of that answer.
   ASSERT_TRUE(click(window, 68, 320));
-  EXPECT_TRUE(next("conversation-choice", 20, 300, 300, 365));
+  EXPECT_TRUE(next("conversation-choice", 20, 420, 300, 490));
   // Over the answer its rating symbols show; the user gives it a thumb up and is thanked.
-  ASSERT_TRUE(hover(150, 325));
-  last = capture("conversation-thumbs", &window, shows(296, 315, 310, 347));
-  EXPECT_TRUE(shows(296, 315, 310, 347)(last));
-  ASSERT_TRUE(click(window, 302, 323));
-  EXPECT_TRUE(next("conversation-rated", 20, 250, 280, 365));
+  ASSERT_TRUE(hover(150, 450));
+  last = capture("conversation-thumbs", &window, shows(296, 440, 310, 472));
+  EXPECT_TRUE(shows(296, 440, 310, 472)(last));
+  ASSERT_TRUE(click(window, 302, 448));
+  EXPECT_TRUE(next("conversation-rated", 20, 375, 280, 540));
   // In term mode the user types a term, which the CTM reads and answers.
-  ASSERT_TRUE(click(window, 21, 449));
-  ASSERT_TRUE(click(window, 300, 400));
+  ASSERT_TRUE(click(window, 21, 619));
+  ASSERT_TRUE(click(window, 300, 570));
   std::vector<uint8_t> empty = WorkbenchGrab(window);
   ASSERT_TRUE(typeThenEnter("colour(sky)"));
-  // Committed: the input box is empty again, and the feed moved on to the CTM's answer at its end.
+  // Committed: the input box is empty again (right of its caret), and the feed moved on to the
+  // CTM's answer at its end.
   auto answered = [&](const std::vector<uint8_t>& rgb) {
-    for (int y = 378; y < 395; ++y)
-      for (int x = 15; x < 200; ++x) {
+    for (int y = 548; y < 565; ++y)
+      for (int x = 22; x < 200; ++x) {
         size_t i = (static_cast<size_t>(y) * window.w + x) * 3;
         if (std::memcmp(&rgb[i], &empty[i], 3) != 0) return false;
       }
-    return std::memcmp(&rgb[(290 * window.w + 40) * 3], &last[(290 * window.w + 40) * 3], 30) != 0 &&
-           shows(20, 300, 280, 365)(rgb);
+    return changedIn(rgb, last, window, {20, 61, 600, 480}) && shows(20, 470, 280, 540)(rgb);
   };
   EXPECT_TRUE(answered(capture("conversation-term", &window, answered)));
   ASSERT_TRUE(program->signal(SIGTERM));
@@ -679,7 +683,7 @@ TEST_F(WorkbenchTest, ABurstOfTwoHundredKeysReachesTheConversationInputWhole) {
   auto program = startDemo(&window);
   ASSERT_EQ(std::system("command -v xclip >/dev/null 2>&1"), 0);
   const std::string text = OGLTestBurstText();
-  ASSERT_TRUE(click(window, 300, 400));
+  ASSERT_TRUE(click(window, 300, 570));
   std::string typing = std::string("xdotool type ") + kOGLTestBurstDelay + " '" + text + "'";
   ASSERT_EQ(std::system(typing.c_str()), 0);
   std::string copying = std::string("xdotool sleep 0.3 key ") + kOGLTestTypeDelay + " ctrl+a ctrl+c sleep 0.3";
@@ -706,7 +710,7 @@ TEST_F(WorkbenchTest, TypingAfterAClickOnABubbleReachesTheInput) {
   const std::string text = "1234567890";
   const std::string typing = std::string("xdotool search --sync --name '^vesko$' windowfocus --sync ") +
                              "mousemove --window %1 60 90 sleep 0.02 click 1 sleep 0.02 key " + kOGLTestTypeDelay +
-                             " 1 2 3 4 5 6 7 8 9 0 mousemove --window %1 300 400 sleep 0.02 key " + kOGLTestTypeDelay +
+                             " 1 2 3 4 5 6 7 8 9 0 mousemove --window %1 300 570 sleep 0.02 key " + kOGLTestTypeDelay +
                              " ctrl+a ctrl+c";
   ASSERT_EQ(std::system(typing.c_str()), 0);
   std::string copied;

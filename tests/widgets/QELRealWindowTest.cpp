@@ -33,6 +33,7 @@
 #include "ui/widgets/QELBMenu.h"
 #include "ui/widgets/QELBMenuItem.h"
 #include "ui/widgets/QELBMenuList.h"
+#include "ui/widgets/QELBMessageDialog.h"
 #include "ui/widgets/QELBPickDialog.h"
 #include "ui/widgets/QELBSelector.h"
 #include "ui/widgets/QELBTextbox.h"
@@ -288,6 +289,40 @@ TEST_F(RealWindow, ViewsAreDraggedResizedRolledUpAndClosed) {
   });
 }
 
+// A view taken by a button of its title bar (the canvas view's roll button, the layout view's
+// cross) and dragged in moves of 10 pixels, 15 ms apart, goes where it is released: the release
+// ends the drag and presses no button, though the button lies under the pointer again.
+TEST_F(RealWindow, AViewDraggedByATitleBarButtonMovesAndTheButtonDoesNotAct) {
+  run([&] {
+    ASSERT_TRUE(hasXdotool());
+    QELExampleScene& s = window->scene;
+    struct Taken {
+      QELBView* view;
+      bool byRight;  // by the button at the right end of the title bar, else the first at the left
+    };
+    for (const Taken& taken : {Taken{s.canvasView.get(), false}, Taken{s.layoutView.get(), true}}) {
+      SCOPED_TRACE(taken.byRight ? "by the cross" : "by the roll button");
+      OGLTRect f{};
+      window->onWindow([&] { f = taken.view->frame(); });
+      const int grabX = static_cast<int>(taken.byRight ? f.right - 12 : f.left + 11), grabY = static_cast<int>(f.top + 11);
+      std::string drag = "windowfocus --sync mousemove --window %1 " + std::to_string(grabX) + " " +
+                         std::to_string(grabY) + " sleep 0.015 mousedown 1 sleep 0.015";
+      for (int step = 1; step <= 4; ++step)
+        drag += " mousemove --window %1 " + std::to_string(grabX - 10 * step) + " " + std::to_string(grabY + 10 * step) +
+                " sleep 0.015";
+      ASSERT_TRUE(x(drag + " mouseup 1 sleep 0.15"));
+      EXPECT_TRUE(window->eventually(
+          [&] { return taken.view->frame().left == f.left - 40 && taken.view->frame().top == f.top + 40; }));
+      window->waitFrames(3);
+      bool open = false;
+      window->onWindow([&] { open = taken.view->visible() && taken.view->rollState() == kQELRollOpen; });
+      EXPECT_TRUE(open) << "the button acted";
+    }
+    (void)window->pixel(0, 0);  // a frame captured for the screenshot
+    EXPECT_TRUE(window->saveScreenshot("views-dragged-by-buttons.png"));
+  });
+}
+
 // A fast drag of a title bar, 400 pixels down in 50 ms onto a board above the views (a board
 // takes every record over it): the view follows to the release, and a later press on the empty
 // background leaves it there.
@@ -317,6 +352,57 @@ TEST_F(RealWindow, AViewFollowsAFastDragToTheReleaseAndStaysThere) {
     EXPECT_EQ(f.left, 20);
     EXPECT_EQ(f.top, 420);
     window->onWindow([&] { window->detach(board); });
+  });
+}
+
+// A dialog flicked by its title bar past a corner of the window (press, move and release with no
+// pause between them) goes as far as the window lets it: into that corner, drawn there and no
+// longer where it was.
+TEST_F(RealWindow, ADialogFlickedTowardACornerGoesIntoIt) {
+  run([&] {
+    ASSERT_TRUE(hasXdotool());
+    Ref<QELCMessageDialog> dialog;
+    struct Flick {
+      OGLTPoint by;             // from the middle of its title bar, past the corner
+      bool right;               // into the bottom right corner, else the top left one
+      int cornerX, cornerY;     // a pixel of that corner
+      std::vector<int> before;  // what the corner showed before the dialog
+    };
+    Flick flicks[] = {{{-400, -300}, false, 4, 4, {}}, {{700, 600}, true, 635, 475, {}}};
+    for (Flick& flick : flicks) flick.before = window->pixel(flick.cornerX, flick.cornerY);
+    const std::vector<int> middle = window->pixel(320, 240);
+    ASSERT_TRUE(window->onWindow([&] {
+      dialog = QELCMessageDialog::widgetWithSize({240, 160}, {0, 0}, "Flicked");
+      dialog->setMessage("Into the corner");
+      dialog->setButtons({"Okay"});
+      dialog->setLayer(8);
+      dialog->setVisible(true);
+      (void)window->attach(dialog);
+    }));
+    OGLTSize size{};
+    ASSERT_TRUE(window->eventually([&] {
+      size = dialog->size();
+      return dialog->frame().left == std::round((640 - size.w) / 2) && dialog->frame().left > 0;
+    }));
+    ASSERT_NE(window->pixel(320, 240), middle) << "the dialog is drawn in the middle";
+    for (const Flick& flick : flicks) {
+      SCOPED_TRACE(testing::Message() << "flick by " << flick.by.x << ", " << flick.by.y);
+      OGLTRect f{};
+      window->onWindow([&] { f = dialog->frame(); });
+      const float grabX = (f.left + f.right) / 2, grabY = f.top + 10;
+      // (the window lies at the screen's corner: the flick stops at its first pixel)
+      ASSERT_TRUE(x("windowfocus --sync " + move(grabX, grabY) + "mousedown 1 mousemove --window %1 " +
+                    std::to_string(std::max(1, static_cast<int>(grabX + flick.by.x))) + " " +
+                    std::to_string(std::max(1, static_cast<int>(grabY + flick.by.y))) + " mouseup 1 sleep 0.15"));
+      EXPECT_TRUE(window->eventually([&] {
+        const OGLTRect now = dialog->frame();
+        return now.left == (flick.right ? 640 - size.w : 0) && now.top == (flick.right ? 480 - size.h : 0);
+      })) << dialog->frame().left << ", " << dialog->frame().top;
+      EXPECT_NE(window->pixel(flick.cornerX, flick.cornerY), flick.before) << "the dialog is drawn in the corner";
+      EXPECT_EQ(window->pixel(320, 240), middle) << "and no longer in the middle";
+    }
+    EXPECT_TRUE(window->saveScreenshot("dialog-flicked.png"));
+    window->onWindow([&] { window->detach(dialog); });
   });
 }
 

@@ -98,7 +98,10 @@ TEST_F(Views, ADragEndsWhereTheButtonWasReleased) {
 
 TEST_F(Views, AViewKeptInsideDoesNotLeaveTheWindow) {
   Ref<TestView> v = view({10, 10, 110, 110}, kQELViewTitleBar | kQELViewDraggable | kQELViewKeepInside);
-  window->drag({50, 15}, {30, 15}, 1);  // 20 to the left would put it at -10
+  window->drag({50, 15}, {30, 15}, 1);  // 20 to the left would put it at -10: it goes to the edge
+  EXPECT_FLOAT_EQ(v->frame().left, 0);
+  EXPECT_FLOAT_EQ(v->frame().top, 10);
+  window->drag({40, 15}, {50, 15}, 1);
   EXPECT_FLOAT_EQ(v->frame().left, 10);
   window->drag({50, 15}, {55, 20}, 1);
   EXPECT_FLOAT_EQ(v->frame().left, 15);
@@ -138,6 +141,35 @@ TEST_F(Views, ARestoredFrameIsUsableAndReachable) {
   OGLTRect kept = v->reachableFrame(shown, {0, 24, 400, 300});
   EXPECT_EQ(kept.left, shown.left);
   EXPECT_EQ(kept.top, shown.top);
+}
+
+// A view brought within reach of a small area is still where the person left it: it goes back
+// there once the area has room, until the person moves it.
+TEST_F(Views, AViewBroughtWithinReachRestsWhereThePersonLeftIt) {
+  Ref<TestView> v = view({10, 40, 110, 140}, kQELViewTitleBar | kQELViewDraggable);
+  v->setPosition({600, 40});
+  v->bringWithinReach({0, 0, 400, 300});
+  EXPECT_FLOAT_EQ(v->position().x, 400 - 2 * kQELViewBarHeight);
+  EXPECT_FLOAT_EQ(v->restingPosition().x, 600);
+  v->bringWithinReach({0, 0, 800, 600});
+  EXPECT_FLOAT_EQ(v->position().x, 600);
+  v->bringWithinReach({0, 0, 400, 300});
+  window->drag({370, 50}, {270, 60});
+  EXPECT_FLOAT_EQ(v->position().x, 260);
+  EXPECT_FLOAT_EQ(v->restingPosition().x, 260);
+  EXPECT_FLOAT_EQ(v->restingPosition().y, 50);
+}
+
+// Rolled up at once, a view saved rolled up shows its bars alone and unrolls to the height it had.
+TEST_F(Views, AViewRolledUpAtOnceUnrollsToItsHeight) {
+  Ref<TestView> v = view({10, 10, 210, 170}, kQELViewTitleBar | kQELViewRollButton);
+  v->rollUpAtOnce();
+  EXPECT_EQ(v->rollState(), kQELRollRolledUp);
+  EXPECT_FLOAT_EQ(v->size().h, 24);
+  EXPECT_FLOAT_EQ(v->openSize().h, 160);
+  v->unroll();
+  settle();
+  EXPECT_FLOAT_EQ(v->size().h, 160);
 }
 
 // A view being dragged keeps the cursor whatever lies above it: it follows onto a widget that

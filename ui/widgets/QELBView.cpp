@@ -25,6 +25,12 @@ OGLTRect withGripInside(const OGLTRect& f, const OGLTRect& area) {
   return {f.left + dx, f.top + dy, f.right + dx, f.bottom + dy};
 }
 
+// The part of a move along one axis that keeps the span [low, high] within [0, limit]; a span
+// already beyond a limit is never moved further out.
+float insideDelta(float low, float high, float delta, float limit) {
+  return std::clamp(delta, std::min(0.0f, -low), std::max(0.0f, limit - high));
+}
+
 Ref<LLKCMessage> copyOf(const Ref<LLKCMessage>& message) { return message ? message->copy() : nullptr; }
 
 }  // namespace
@@ -64,13 +70,27 @@ OGLTSize QELBView::usableSize() const {
   return {4 + (buttons + 2) * kBarHeight, 4 + barsHeight() + kBarHeight};
 }
 
-OGLTRect QELBView::reachableFrame(const OGLTRect& frame, const OGLTRect& area) const {
+OGLTSize QELBView::leastSize() const {
   OGLTSize usable = usableSize();
+  return {std::max(minSize_.w, usable.w), std::max(minSize_.h, usable.h)};
+}
+
+OGLTRect QELBView::reachableFrame(const OGLTRect& frame, const OGLTRect& area) const {
+  OGLTSize least = leastSize();
   // A frame that is not a number would be lost for good: start again from the origin.
   OGLTRect f = std::isfinite(frame.left + frame.top + frame.right + frame.bottom) ? frame : OGLTRect{0, 0, 0, 0};
-  f.right = std::max(f.right, f.left + usable.w);
-  f.bottom = std::max(f.bottom, f.top + usable.h);
+  f.right = std::max(f.right, f.left + least.w);
+  if (roll_ == kQELRollOpen) f.bottom = std::max(f.bottom, f.top + least.h);
   return withGripInside(f, area);
+}
+
+void QELBView::bringWithinReach(const OGLTRect& area) {
+  const OGLTPoint home = restingPosition();
+  const OGLTSize now = size();
+  const OGLTRect reached = withGripInside({home.x, home.y, home.x + now.w, home.y + now.h}, area);
+  setFrame(reached);
+  const OGLTPoint by{reached.left - home.x, reached.top - home.y};
+  pulledBy_ = std::isfinite(by.x + by.y) ? by : OGLTPoint{0, 0};
 }
 
 OGLTPoint QELBView::placeablePoint(OGLTPoint point) {
@@ -144,6 +164,18 @@ void QELBView::rollup() {
   }
 }
 
+void QELBView::rollUpAtOnce() {
+  if (roll_ != kQELRollOpen) return;
+  openHeight_ = size().h;
+  roll_ = kQELRollRolledUp;
+  setSize({size().w, rolledHeight()});
+}
+
+OGLTSize QELBView::openSize() const {
+  const uint32_t state = roll_ == kQELRollCloseRequested ? rollBeforeClose_ : roll_;
+  return state == kQELRollOpen ? size() : OGLTSize{size().w, openHeight_};
+}
+
 void QELBView::unroll() {
   if (roll_ == kQELRollRollingUp) {
     progress_ = 1 - progress_;
@@ -202,7 +234,9 @@ bool QELBView::onInputWithCursor(const OGLTCursorEvent& c) {
   // the content rect of a view that is not rolled up (not on the bars they overflow into).
   if (QELFRectContains(b, p)) {
     forceInputWithCursor(c);
-    if (roll_ != kQELRollRolledUp && QELFRectContains(space(), p)) passCursorToChildren(c);
+    // A drag belongs to the view until its release: no child takes its moves, whatever lies
+    // under the pointer before the view has followed it.
+    if (!dragged_ && roll_ != kQELRollRolledUp && QELFRectContains(space(), p)) passCursorToChildren(c);
   }
   if (!(flags_ & kQELViewDraggable)) {
     dragged_ = false;
@@ -212,6 +246,7 @@ bool QELBView::onInputWithCursor(const OGLTCursorEvent& c) {
     bool inTitle = p.x >= b.left + 1 && p.x <= b.right - 1 && p.y >= b.top + 1 && p.y <= b.top + 21;
     if (QELFControlIsLeftDown(c) && inTitle) {
       dragged_ = true;
+      movedByDrag_ = false;
       lastPoint_ = p;
     }
     return true;
@@ -229,9 +264,15 @@ void QELBView::dragTo(const OGLTPoint& p) {
   OGLTRect moved{f.left + dx, f.top + dy, f.right + dx, f.bottom + dy};
   QELBWindow* owner = window();
   OGLTSize area = owner ? owner->size() : OGLTSize{0, 0};
-  bool allowed = true;
-  if (flags_ & kQELViewKeepInside)
-    allowed = moved.left >= 0 && moved.top >= 0 && moved.right <= area.w && moved.bottom <= area.h;
-  else moved = withGripInside(moved, {0, 0, area.w, area.h});
-  if (allowed) setFrame(moved);
+  if (flags_ & kQELViewKeepInside) {
+    // Flicked toward an edge or a corner, it goes as far as the window lets it on each axis.
+    dx = insideDelta(f.left, f.right, dx, area.w);
+    dy = insideDelta(f.top, f.bottom, dy, area.h);
+    moved = {f.left + dx, f.top + dy, f.right + dx, f.bottom + dy};
+  } else {
+    moved = withGripInside(moved, {0, 0, area.w, area.h});
+  }
+  if (moved.left != f.left || moved.top != f.top) movedByDrag_ = true;
+  setFrame(moved);
+  keepPlace();
 }

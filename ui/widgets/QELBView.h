@@ -47,6 +47,8 @@ public:
   OGLTSize sizeToFit(OGLTSize content, QELBWindow* window) { return sizeToFit(content, window, flags_); }
 
   bool isDragged() const { return dragged_; }
+  // A drag ends with the release of the button, whoever took the release.
+  void endDrag() { dragged_ = false; }
   OGLTPoint lastPoint() const { return lastPoint_; }
   const std::string& title() const { return title_; }
   void setTitle(std::string title);
@@ -68,10 +70,21 @@ public:
   // The smallest size that still shows the bars, room for the title and the title-bar buttons
   // and one row of content.
   OGLTSize usableSize() const;
-  // The frame made usable (at least usableSize(), keeping left and top) and moved so that a part
-  // of its title bar lies inside the area (an empty area leaves the place alone): for frames
-  // read back from settings, with the window's view area (QELBWindow::viewArea).
+  // The smallest size an opening or an edge drag leaves the view: usableSize() and minSize().
+  OGLTSize leastSize() const;
+  // The frame made usable (at least usableSize() and minSize(), keeping left and top; a rolled-up
+  // view keeps its height) and moved so that a part of its title bar lies inside the area (an
+  // empty area leaves the place alone): for frames read back from settings, with the window's
+  // view area (QELBWindow::viewArea).
   OGLTRect reachableFrame(const OGLTRect& frame, const OGLTRect& area) const;
+  // Moves the view so that a grip of its title bar lies inside the area, starting from where the
+  // person left it: a view pulled in for a small window goes back there once the window has room
+  // again. Its size stays.
+  void bringWithinReach(const OGLTRect& area);
+  // Where the person left the view: its place less what bringWithinReach moved it by. A view
+  // the person moved (a drag, an edge drag) rests where it is now.
+  OGLTPoint restingPosition() const { return {position().x - pulledBy_.x, position().y - pulledBy_.y}; }
+  void keepPlace() { pulledBy_ = {0, 0}; }
   // A place read back from settings made fit to build a frame on: each coordinate within ±2^20
   // (far outside any window, near enough that a size added to it is not lost to float rounding),
   // one that is not a number at 0. reachableFrame then brings the frame within reach.
@@ -83,6 +96,11 @@ public:
   // state is then the one the view had before (rolled up stays rolled up).
   void close();
   bool isRolledup() const { return roll_ == kQELRollRolledUp || roll_ == kQELRollRollingUp; }
+  // Rolled up without the animation (a view that was saved rolled up); unrolling brings back the
+  // height it has now.
+  void rollUpAtOnce();
+  // The size the view has unrolled: its size, or the height it unrolls to while rolled up.
+  OGLTSize openSize() const;
   uint32_t rollState() const { return roll_; }
 
   uint32_t flags() const override { return flags_; }
@@ -126,11 +144,13 @@ private:
   uint32_t roll_ = kQELRollOpen;
   uint32_t rollBeforeClose_ = kQELRollOpen;
   bool dragged_ = false;
+  bool movedByDrag_ = false;  // the last drag moved the view: its release presses no button
   OGLTPoint lastPoint_{};
   float eased_ = 1.0f;
   float progress_ = 0;
   float rollDistance_ = 0;
   float openHeight_ = 0;  // the height before rolling up, restored by unrolling
+  OGLTPoint pulledBy_{};  // how far bringWithinReach moved the view from where the person left it
 };
 
 class QELCView : public QELBView {

@@ -109,7 +109,9 @@ void QELBView::drawButtons(OGLC2DContext* ctx, const QELTWindowTweaks& tweaks) {
   for (const TitleButton& button : fromLeft)
     if (flags_ & button.flag) draw(button, false);
   if (flags_ & close.flag) draw(close, true);
-  if (pressed) press(pressed);
+  // The release of a drag that moved the view is its end, not a press of the button it was
+  // taken by (the view followed the pointer, so the button lies under it again).
+  if (pressed && !movedByDrag_) press(pressed);
 }
 
 void QELBView::press(uint32_t button) {

@@ -161,7 +161,22 @@ void QELBWindow::updateWidgets(float step) {
   pressPoint_ = point;
 }
 
+void QELBWindow::keepViewsWithinReach() {
+  const OGLTRect area = viewArea();
+  if (area.left == reachArea_.left && area.top == reachArea_.top && area.right == reachArea_.right &&
+      area.bottom == reachArea_.bottom)
+    return;
+  reachArea_ = area;
+  // Dialogs keep themselves inside by their own rule.
+  for (const Ref<QELBWidget>& widget : widgets_->members())
+    if (auto* view = dynamic_cast<QELBView*>(widget.get()); view && owns(view) && !view->parent())
+      if (!(view->flags() & kQELViewKeepInside)) view->bringWithinReach(area);
+}
+
 void QELBWindow::onUpdateWithStep(float step) {
+  // A window made smaller shows the grips of the views it would hide at once; made larger again,
+  // it gives them back the places they were left at.
+  keepViewsWithinReach();
   updateWidgets(step);
   noteTopLevelDamage();
 }

@@ -136,6 +136,8 @@ private:
   bool drawnInArea(const QELBWidget* widget) const;
   void endPasses();
   void updateWidgets(float step);
+  // Brings the grips of the top-level views within the view area when it changed.
+  void keepViewsWithinReach();
   bool usable(const QELBWidget* widget);
   void endResize();
   bool resizeStep(const OGLTCursorEvent& cursor);
@@ -169,6 +171,7 @@ private:
   uint32_t resizeMode_ = kQELResizeNone;
   Ref<QELBView> resized_;
   OGLTPoint resizeAnchor_{};
+  OGLTRect reachArea_{};  // the view area the views were last brought within reach of
   Ref<QELBView> candidate_;
   OGLTPoint pressPoint_{};
   float pressTime_ = 0;

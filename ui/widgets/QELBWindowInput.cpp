@@ -4,6 +4,7 @@
 // top-level widgets under the cursor; Escape first to the open menu or dialog on top).
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "ui/widgets/QELBControl.h"
 #include "ui/widgets/QELBView.h"
@@ -24,12 +25,20 @@ uint32_t closestEdge(const OGLTRect& f, const OGLTPoint& p) {
   return kQELResizeRight;
 }
 
-// A new edge position that keeps the extent between the limits (0: no limit).
-float clampedEdge(float moving, float fixed, float delta, float minimum, float maximum, bool movingIsLow) {
+// A new edge position that keeps the extent between the limits (0: no limit), and the edge
+// between the reach limits. The edge only ever moves the way it is pulled: a view already
+// smaller than its minimum (or larger than its maximum, or beyond reach) is never thrown the
+// other way.
+struct EdgeLimits {
+  float minimum, maximum;  // of the extent
+  float low, high;         // of the edge's position
+};
+float clampedEdge(float moving, float fixed, float delta, const EdgeLimits& limits, bool movingIsLow) {
   float extent = movingIsLow ? fixed - (moving + delta) : (moving + delta) - fixed;
-  if (minimum > 0 && extent < minimum) extent = minimum;
-  if (maximum > 0 && extent > maximum) extent = maximum;
-  return movingIsLow ? fixed - extent : fixed + extent;
+  if (limits.minimum > 0 && extent < limits.minimum) extent = limits.minimum;
+  if (limits.maximum > 0 && extent > limits.maximum) extent = limits.maximum;
+  float edge = std::min(std::max(movingIsLow ? fixed - extent : fixed + extent, limits.low), limits.high);
+  return delta < 0 ? std::clamp(edge, moving + delta, moving) : std::clamp(edge, moving, moving + delta);
 }
 
 }  // namespace
@@ -89,26 +98,31 @@ bool QELBWindow::resizeStep(const OGLTCursorEvent& c) {
   }
   OGLTPoint d{c.point.x - resizeAnchor_.x, c.point.y - resizeAnchor_.y};
   OGLTRect f = resized_->frame();
-  OGLTSize lo = resized_->minSize(), hi = resized_->maxSize(), usable = resized_->usableSize();
-  // An edge drag never makes a view too small to hold its bars and buttons, nor negative.
-  lo = {std::max(lo.w, usable.w), std::max(lo.h, usable.h)};
+  // An edge drag never makes a view too small to hold its bars and buttons, nor negative, and
+  // never takes the grip of its title bar out of the view area.
+  OGLTSize lo = resized_->leastSize(), hi = resized_->maxSize();
+  const OGLTRect area = viewArea();
+  const float grip = 2 * kQELViewBarHeight, unlimited = std::numeric_limits<float>::max();
   switch (resizeMode_) {
     case kQELResizeLeft:
-      f.left = clampedEdge(f.left, f.right, d.x, lo.w, hi.w, true);
+      f.left = clampedEdge(f.left, f.right, d.x, {lo.w, hi.w, -unlimited, area.right - grip}, true);
       break;
     case kQELResizeRight:
-      f.right = clampedEdge(f.right, f.left, d.x, lo.w, hi.w, false);
+      f.right = clampedEdge(f.right, f.left, d.x, {lo.w, hi.w, area.left + grip, unlimited}, false);
       break;
     case kQELResizeTop:
-      f.top = clampedEdge(f.top, f.bottom, d.y, lo.h, hi.h, true);
+      f.top = clampedEdge(f.top, f.bottom, d.y, {lo.h, hi.h, area.top, area.bottom - kQELViewBarHeight}, true);
       break;
     case kQELResizeBottom:
-      f.bottom = clampedEdge(f.bottom, f.top, d.y, lo.h, hi.h, false);
+      f.bottom = clampedEdge(f.bottom, f.top, d.y, {lo.h, hi.h, -unlimited, unlimited}, false);
       break;
     default:
       break;
   }
+  const OGLTPoint before = resized_->position();
   resized_->setFrame(f);
+  // Pulled by its left or top edge, the view is where the person put it.
+  if (f.left != before.x || f.top != before.y) resized_->keepPlace();
   resizeAnchor_ = c.point;
   return true;
 }
@@ -161,6 +175,10 @@ bool QELBWindow::onInputWithCursor(const OGLTCursorEvent& c) {
   Ref<QELBWidget> owner = clickOwner_;
   if (QELFControlIsClick(c)) endClick();
   QELBWidget* taker = takeCursor(c, continues ? owner.get() : nullptr, continues);
+  // The release ends every drag, also one whose view did not get it (a greedy widget took it).
+  if (QELFControlIsClick(c))
+    for (const Ref<QELBWidget>& widget : widgets_->copy())
+      if (auto* view = dynamic_cast<QELBView*>(widget.get())) view->endDrag();
   if (starts) {
     clickHeld_ = true;
     clickOwner_ = Ref<QELBWidget>(taker);
