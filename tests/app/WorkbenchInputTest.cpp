@@ -137,7 +137,7 @@ TEST_F(WorkbenchInputTest, EscapeClosesTheOpenMenuOrDialogWhereverThePointerIs) 
   const ScreenRect middle{window.w / 2 - 20, window.h / 2 - 10, 40, 20};
   const Click vesko{18, 13, {20, 30, 40, 20}}, about{40, 54, middle}, commands{64, 13, {64, 30, 40, 20}};
   const Case cases[] = {
-      {"the timeline's menu, the pointer on its button", {{652, 385, {650, 400, 60, 20}}}, 652, 385},
+      {"the timeline's menu, the pointer on its button", {{682, 385, {680, 400, 60, 20}}}, 682, 385},
       {"a menu of the menu bar, the pointer over a view", {commands}, 300, 200},
       {"the About box, the pointer on it", {vesko, about}, window.w / 2, window.h / 2},
       {"the About box, the pointer away", {vesko, about}, 1200, 650},
