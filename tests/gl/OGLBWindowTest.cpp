@@ -65,8 +65,6 @@ public:
   std::mutex mutex;
   std::condition_variable changed;
   int frames = 0;
-  int awakens = 0;
-  std::vector<int> awakensPerFrame;
   std::vector<OGLTInputEvent> inputs;
   bool opened = false;
   int closeRequests = 0;
@@ -91,8 +89,6 @@ protected:
   }
   void onAwaken() override {
     if (awaken) awaken();
-    std::lock_guard lock(mutex);
-    ++awakens;
   }
   bool onInputs(OGLTInputQueue& queue) override {
     std::lock_guard lock(mutex);
@@ -103,11 +99,6 @@ protected:
       inputs.push_back(event);
     }
     return false;
-  }
-  void onUpdateWithStep(float) override {
-    std::lock_guard lock(mutex);
-    awakensPerFrame.push_back(awakens);
-    awakens = 0;
   }
   void onRenderSurfaceWithStep(float step, const OGLTSize& size) override {
     if (surface) surface(step, size);
@@ -177,12 +168,21 @@ TEST(OGLBWindowRate, BeatAndDividerFollowTheWantedRate) {
   EXPECT_EQ(probe->frameDivider(), 100u);
 }
 
-TEST_F(GLWindow, FramesComeEveryDividerBeats) {
+// A frame comes a period (32 ms at 30 frames a second) after the last one started, whatever
+// the frame cost: a frame of 20 ms leaves 12 ms to the next one, not 32. Never sooner than a
+// period without input.
+TEST_F(GLWindow, FramesArePacedFromTheStartOfTheLastFrame) {
+  std::vector<float> steps;
+  window->surface = [&](float step, const OGLTSize&) {
+    steps.push_back(step);
+    std::this_thread::sleep_for(20ms);  // the frame's own cost, not a wait for another thread
+  };
   run([&] { EXPECT_TRUE(window->waitFor([&] { return window->frames >= 12; })); });
-  std::lock_guard lock(window->mutex);
-  ASSERT_GE(window->awakensPerFrame.size(), 12u);
-  // The first frame may come early; after it every frame waits its 16 beats of 2 ms.
-  for (size_t i = 2; i < window->awakensPerFrame.size(); ++i) EXPECT_EQ(window->awakensPerFrame[i], 16) << i;
+  ASSERT_GE(steps.size(), 12u);
+  // The first two frames may come early (the window opening).
+  const auto [shortest, longest] = std::minmax_element(steps.begin() + 2, steps.end());
+  EXPECT_GE(*shortest, 0.030f) << "frames come no sooner than a period, less half a beat";
+  EXPECT_LT(*shortest, 0.045f) << "a frame's cost does not lengthen the period (longest " << *longest << " s)";
   float stats[4];
   window->getRenderingStats(stats);
   EXPECT_GT(stats[0], 0);

@@ -1,0 +1,23 @@
+#pragma once
+// Puts a window's drawn frame on the screen. Where the GL driver can copy part of the back
+// buffer to the window (GLX_MESA_copy_sub_buffer, as Mesa's software GL offers under Xvfb), only
+// the rows the frame drew are copied, and the back buffer keeps the whole picture from frame to
+// frame: the next frame needs to draw only the rows that change. Elsewhere the buffers are
+// swapped, and every frame is drawn whole. Window thread, with the window's context current.
+#include "ui/gl/OGLC2DContext.h"
+
+struct GLFWwindow;
+
+class OGLCFramePresenter {
+public:
+  explicit OGLCFramePresenter(GLFWwindow* window);
+
+  // Whether the back buffer keeps the last frame, so that a frame may draw only some rows.
+  bool keepsBackBuffer() const { return copies_; }
+  // The rows drawn (counted from the top of a framebuffer height rows high) onto the window.
+  void present(OGLTRowSpan rows, int width, int height);
+
+private:
+  GLFWwindow* window_;
+  bool copies_ = false;
+};
