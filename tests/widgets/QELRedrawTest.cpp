@@ -9,6 +9,7 @@
 #include "tests/widgets/QELSamePixels.h"
 #include "tests/widgets/QELTestHeadlessWindow.h"
 #include "tests/widgets/QELTestWidgets.h"
+#include "ui/widgets/QELFGeometry.h"
 
 namespace {
 
@@ -129,6 +130,43 @@ TEST(PartialRedraw, OnlyWhatChangedIsDrawnAgain) {
   scene.window->frame();
   EXPECT_EQ(renders()[3], after[3] + 1) << "a widget's redraw() draws it again";
   EXPECT_EQ(renders()[0], after[0]);
+}
+
+// A press and a release draw again the view they reach (and what it overlaps: view 1 reaches
+// under every other), not the others; work poked to a widget draws again the view that holds it;
+// the pointer moving over a widget that asks for its own hover changes draws nothing by itself.
+TEST(PartialRedraw, ClicksAndPokedWorkDrawOnlyTheViewTheyReach) {
+  Scene scene(true, 1);
+  scene.window->moveTo({5, 235});  // over no view
+  auto renders = [&] {
+    std::vector<size_t> counts;
+    for (const Ref<Probe>& probe : scene.probes) counts.push_back(probe->renders.size());
+    return counts;
+  };
+  auto drawnAgain = [&](const std::vector<size_t>& before) {
+    std::vector<bool> drawn;
+    std::vector<size_t> now = renders();
+    for (size_t i = 0; i < now.size(); ++i) drawn.push_back(now[i] > before[i]);
+    return drawn;
+  };
+  std::vector<size_t> before = renders();
+  scene.window->click({100, 200});  // inside view 3 alone, the topmost
+  scene.window->moveTo({5, 235});
+  EXPECT_EQ(drawnAgain(before), (std::vector<bool>{false, true, false, true})) << "a click";
+
+  before = renders();
+  ASSERT_TRUE(scene.probes[2]->poke(LLKCMessage::messageWithCode({1, 2, 3})));
+  EXPECT_EQ(scene.window->pump(), 1);
+  scene.window->frame();
+  EXPECT_EQ(drawnAgain(before), (std::vector<bool>{false, true, true, false})) << "poked work";
+
+  scene.probes[2]->asksHover = true;
+  const OGLTPoint over = scene.probes[2]->localToWorld({40, 5});
+  ASSERT_TRUE(QELFRectContains(scene.views[2]->frame(), over) && !QELFRectContains(scene.views[1]->frame(), over));
+  before = renders();
+  scene.window->moveTo(over);
+  scene.window->moveTo({over.x + 2, over.y + 1});
+  EXPECT_EQ(drawnAgain(before), (std::vector<bool>{false, false, false, false})) << "a hover over a widget that asks";
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
-#include <X11/Xlib.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -12,10 +11,7 @@
 #include <cstdint>
 
 #include "framework/core/LLKFLog.h"
-
-// GLFW's native access (glfw3native.h would also need the XRandR headers, which nothing else here
-// uses).
-extern "C" Display* glfwGetX11Display(void);
+#include "ui/gl/OGLFGLFWNative.h"
 
 OGLCDisplayWait::OGLCDisplayWait() : descriptor_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
   if (descriptor_ < 0) LLKFLog("OGLCDisplayWait : no wake-up descriptor (errno %d); other threads wake the window through X", errno);

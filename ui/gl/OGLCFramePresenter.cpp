@@ -5,12 +5,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
-// GLFW's native access (glfw3native.h would also need the XRandR headers, which nothing else here
-// uses).
-extern "C" {
-Display* glfwGetX11Display(void);
-GLXWindow glfwGetGLXWindow(GLFWwindow* window);
-}
+#include "ui/gl/OGLFGLFWNative.h"
 
 OGLCFramePresenter::OGLCFramePresenter(GLFWwindow* window) : window_(window) {
   Display* display = glfwGetX11Display();
