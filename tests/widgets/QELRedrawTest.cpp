@@ -134,7 +134,8 @@ TEST(PartialRedraw, OnlyWhatChangedIsDrawnAgain) {
 
 // A press and a release draw again the view they reach (and what it overlaps: view 1 reaches
 // under every other), not the others; work poked to a widget draws again the view that holds it;
-// the pointer moving over a widget that asks for its own hover changes draws nothing by itself.
+// the pointer moving over a widget that asks for its own hover changes draws nothing by itself,
+// but entering or leaving a view draws it again.
 TEST(PartialRedraw, ClicksAndPokedWorkDrawOnlyTheViewTheyReach) {
   Scene scene(true, 1);
   scene.window->moveTo({5, 235});  // over no view
@@ -163,10 +164,13 @@ TEST(PartialRedraw, ClicksAndPokedWorkDrawOnlyTheViewTheyReach) {
   scene.probes[2]->asksHover = true;
   const OGLTPoint over = scene.probes[2]->localToWorld({40, 5});
   ASSERT_TRUE(QELFRectContains(scene.views[2]->frame(), over) && !QELFRectContains(scene.views[1]->frame(), over));
+  scene.window->moveTo(over);  // entering the view may change all of it
   before = renders();
-  scene.window->moveTo(over);
   scene.window->moveTo({over.x + 2, over.y + 1});
+  scene.window->moveTo({over.x + 3, over.y + 3});
   EXPECT_EQ(drawnAgain(before), (std::vector<bool>{false, false, false, false})) << "a hover over a widget that asks";
+  scene.window->moveTo({5, 235});
+  EXPECT_EQ(drawnAgain(before), (std::vector<bool>{false, true, true, false})) << "the pointer leaving the view";
 }
 
 }  // namespace

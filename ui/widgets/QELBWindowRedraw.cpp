@@ -66,13 +66,20 @@ void QELBWindow::noteInputDamage(const OGLTInputQueue& queue) {
   if (!moved && !clicked) return;
   for (const Ref<QELBWidget>& widget : widgets_->members()) {
     if (!owns(widget.get()) || widget->parent()) continue;
-    auto under = [&](const std::vector<OGLTPoint>& points) {
+    // Over the widget at any of the points; with unasked: at a point where no widget under it
+    // asks for its own hover changes.
+    auto over = [&](const std::vector<OGLTPoint>& points, bool unasked) {
       for (const OGLTPoint& point : points)
-        if (QELFRectContains(widget->frame(), point) && (clicked || !asksForItsHover(widget.get(), point)))
+        if (QELFRectContains(widget->frame(), point) && !(unasked && asksForItsHover(widget.get(), point)))
           return true;
       return false;
     };
-    if (under(cursorPoints_) || (moved && under(lastCursorPoints_))) damage_.add(widget->frame());
+    // A click changes what it reaches; a pointer that enters or leaves a widget may change all
+    // of it; one that moves within it, what lies under it, unless that asks by itself.
+    const bool overNow = over(cursorPoints_, false), overBefore = over(lastCursorPoints_, false);
+    const bool changes = clicked ? overNow
+                                 : overNow != overBefore || over(cursorPoints_, true) || over(lastCursorPoints_, true);
+    if (changes) damage_.add(widget->frame());
   }
   if (greedy_) greedy_->redraw();
 }
