@@ -14,7 +14,10 @@ OGLCFramePresenter::OGLCFramePresenter(GLFWwindow* window) : window_(window) {
 }
 
 void OGLCFramePresenter::present(OGLTRowSpan rows, int width, int height) {
-  if (!copies_) {
+  swapped_ = !copies_ || width != width_ || height != height_;
+  width_ = width;
+  height_ = height;
+  if (swapped_) {
     glfwSwapBuffers(window_);
     return;
   }
