@@ -8,6 +8,8 @@
 //
 // Not a CI test: run it by hand under a display big enough for the window, e.g.
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build/bench/app/app_click_latency_bench
+// VESKO_LATENCY_PROGRAM names another build of the program to measure (an earlier one, to
+// compare).
 // Counters: min, median and 90th percentile of the first change and of the final state, in ms.
 #include <benchmark/benchmark.h>
 
@@ -73,7 +75,8 @@ void BM_ClickLatency(benchmark::State& state) {
     state.SkipWithError("the settings or the solution cannot be written");
     return;
   }
-  WorkbenchProcess program(VESKO_PROGRAM, {solution},
+  const char* other = std::getenv("VESKO_LATENCY_PROGRAM");
+  WorkbenchProcess program(other && *other ? other : VESKO_PROGRAM, {solution},
                            {"VESKO_CONFIG_DIR=" + settings.path(), "XDG_DATA_HOME=" + data.path()});
   ScreenRect window;
   if (!program.waitForOutput("loaded " + solution) || !WorkbenchFindWindow("vesko", &window)) {
