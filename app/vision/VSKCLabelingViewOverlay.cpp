@@ -9,18 +9,21 @@ namespace {
 constexpr OGLTColor kGreen = {0, 1, 0, 0.5f};
 constexpr OGLTColor kBlue = {0, 0, 1, 0.5f};
 constexpr OGLTColor kRed = {1, 0, 0, 1};
+// What a superpixel's fill may touch beyond its outline's box (anti-aliased edges), in pixels.
+constexpr float kFillFringe = 2;
 
-void fill(OGLC2DContext* context, const VSKTSuperpixel& record, const OGLTColor& colour) {
-  if (record.points.empty()) return;
-  OGLF2DPathBegin(context);
-  OGLF2DPathPolyline(context, &record.points[0].x, static_cast<int>(record.pointCount()), false);
+void addOutline(OGLC2DContext* context, const VSKTSuperpixel& record) {
+  if (!record.points.empty())
+    OGLF2DPathPolyline(context, &record.points[0].x, static_cast<int>(record.pointCount()), false);
+}
+
+void fill(OGLC2DContext* context, const OGLTColor& colour) {
   OGLF2DPathFillColor(context, &colour);
   OGLF2DPathFill(context);
 }
 
-bool under(const VSKTSuperpixel& record, const OGLTPoint* hover) {
-  if (!hover) return false;
-  const NRKTPoint p = {hover->x, hover->y};
+bool under(const VSKTSuperpixel& record, const OGLTPoint& point) {
+  const NRKTPoint p = {point.x, point.y};
   return p.x >= record.bbox[0] && p.x <= record.bbox[2] && p.y >= record.bbox[1] && p.y <= record.bbox[3] &&
          VSKFPolygonTestPoint(record.points.data(), record.pointCount(), p);
 }
@@ -45,6 +48,40 @@ bool VSKCLabelingViewOverlay::onInputWithKeypad(const OGLTKeypadEvent& key) {
   return false;
 }
 
+// The superpixel under the frame's first cursor record (in the image's pixels), or none. When
+// it changes, only the boxes of the one it leaves and the one it reaches are drawn again.
+void VSKCLabelingViewOverlay::onUpdateWithStep(float step) {
+  QELBWidget::onUpdateWithStep(step);
+  const VSKCImageSample* sample = source_.shownSample();
+  size_t hovered = kNone;
+  for (uint32_t i = 0; sample && i < inputs().count && i < kQELInputSlots; ++i) {
+    if (inputs().records[i].type != kOGLInputCursor) continue;
+    const OGLTPoint origin = VSKFVisionViewPictureOrigin(source_.picture());
+    const OGLTPoint point = {inputs().records[i].cursor.point.x - origin.x, inputs().records[i].cursor.point.y - origin.y};
+    const std::vector<VSKTSuperpixel>& records = sample->superpixels();
+    for (size_t k = 0; k < records.size() && hovered == kNone; ++k)
+      if (records[k].id != kVSKEmptySuperpixel && under(records[k], point)) hovered = k;
+    break;
+  }
+  if (sample == hoveredSample_ && hovered == hovered_) return;
+  redrawSuperpixel(hoveredSample_, hovered_);
+  redrawSuperpixel(sample, hovered);
+  hoveredSample_ = sample;
+  hovered_ = hovered;
+}
+
+void VSKCLabelingViewOverlay::redrawSuperpixel(const VSKCImageSample* sample, size_t index) {
+  QELBWindow* owner = window();
+  // A sample no longer shown was replaced by one the view asked to draw whole.
+  if (!owner || !sample || sample != source_.shownSample() || index >= sample->superpixels().size()) return;
+  const float* box = sample->superpixels()[index].bbox;
+  const OGLTPoint origin = VSKFVisionViewPictureOrigin(source_.picture());
+  const OGLTPoint corner = localToWorld({origin.x + box[0] - kFillFringe, origin.y + box[1] - kFillFringe});
+  // The box's right and bottom are inclusive.
+  owner->redraw({corner.x, corner.y, corner.x + box[2] - box[0] + 1 + 2 * kFillFringe,
+                 corner.y + box[3] - box[1] + 1 + 2 * kFillFringe});
+}
+
 void VSKCLabelingViewOverlay::onRenderWithStep(float) {
   QELBWindow* owner = window();
   OGLC2DContext* context = owner ? owner->context() : nullptr;
@@ -52,28 +89,27 @@ void VSKCLabelingViewOverlay::onRenderWithStep(float) {
   if (!sample || !context || !owner->tweaks() || !visible()) return;
   // The picture box centres the image: the overlay draws and hovers in the image's pixels.
   const OGLTPoint origin = VSKFVisionViewPictureOrigin(source_.picture());
-  OGLTPoint hoverPoint;
-  const OGLTPoint* hover = nullptr;
-  for (uint32_t i = 0; i < inputs().count && i < kQELInputSlots; ++i) {
-    if (inputs().records[i].type != kOGLInputCursor) continue;
-    hoverPoint = {inputs().records[i].cursor.point.x - origin.x, inputs().records[i].cursor.point.y - origin.y};
-    hover = &hoverPoint;
-    break;
-  }
   const uint32_t object = source_.selectedObject();
   const uint32_t bit = object >= 1 && object <= kVSKObjectSlots ? 1u << (object - 1) : 0u;
   const bool labelled = bit && sample->objects()[object - 1] != 0;
+  const uint32_t shownBits = altPressed_ ? ~0u : labelled ? bit : 0u;
+  const std::vector<VSKTSuperpixel>& records = sample->superpixels();
   OGLF2DStatePush(context);
   OGLF2DTranslate(context, origin.x, origin.y);
-  for (const VSKTSuperpixel& record : sample->superpixels()) {
-    if (record.id == kVSKEmptySuperpixel) continue;
-    if (altPressed_) {
-      if (record.mask) fill(context, record, kGreen);
-    } else if (record.mask & bit) {
-      if (labelled) fill(context, record, kGreen);
-    } else if (under(record, hover)) {
-      fill(context, record, kBlue);
-    }
+  // Every superpixel shown in green is one path, filled once.
+  OGLF2DPathBegin(context);
+  bool green = false;
+  for (const VSKTSuperpixel& record : records) {
+    if (record.id == kVSKEmptySuperpixel || !(record.mask & shownBits)) continue;
+    addOutline(context, record);
+    green = true;
+  }
+  if (green) fill(context, kGreen);
+  // The superpixel under the cursor, where it is not green already and Alt is not held.
+  if (!altPressed_ && hoveredSample_ == sample && hovered_ < records.size() && !(records[hovered_].mask & bit)) {
+    OGLF2DPathBegin(context);
+    addOutline(context, records[hovered_]);
+    fill(context, kBlue);
   }
   const LLKCObjectDeque* contours = source_.contours();
   if (contours && !contours->isEmpty()) {

@@ -2,6 +2,9 @@
 // What the labelling view draws over its picture: the selected object's superpixels (or, with
 // Alt held, every labelled superpixel) in green, the superpixel under the cursor in blue, and the
 // object's outline in red. Window's thread only.
+//
+// The green superpixels are one path, filled once; the pointer moving over the overlay draws
+// again only the boxes of the superpixel it leaves and the one it reaches.
 #include "framework/core/LLKCObjectDeque.h"
 #include "imagekit/VSKCImageSample.h"
 #include "ui/widgets/QELBPicturebox.h"
@@ -26,6 +29,8 @@ public:
   [[nodiscard]] static Ref<VSKCLabelingViewOverlay> widgetWithSize(OGLTSize size, OGLTPoint position,
                                                                    const VSKPLabelingViewOverlaySource& source);
   bool onInputWithKeypad(const OGLTKeypadEvent& key) override;
+  bool asksForHoverRedraws() const override { return true; }
+  void onUpdateWithStep(float step) override;
   void onRenderWithStep(float step) override;
 
 private:
@@ -34,6 +39,13 @@ private:
   VSKCLabelingViewOverlay(OGLTSize size, OGLTPoint position, const VSKPLabelingViewOverlaySource& source)
       : QELBWidget(size, position), source_(source) {}
 
+  static constexpr size_t kNone = ~size_t{0};
+  // Asks the window to draw again the box of the sample's superpixel (nothing for none).
+  void redrawSuperpixel(const VSKCImageSample* sample, size_t index);
+
   const VSKPLabelingViewOverlaySource& source_;
   bool altPressed_ = false;
+  // The superpixel under the cursor, by its index in the sample's records (kNone: none).
+  const VSKCImageSample* hoveredSample_ = nullptr;
+  size_t hovered_ = kNone;
 };

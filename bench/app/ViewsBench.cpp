@@ -18,6 +18,11 @@
 // before the timed loop from one synthetic scene per field (segmented at step 16, as the
 // demonstration does): only the views' handling, the frame and the due work after it are timed.
 //
+// BM_ClickFrame and BM_HoverFrame time what a person's pointer costs with every view open at
+// 2400 x 1400 showing its images: a click on the peripheral labelling view's picture (its press
+// and its release frames) and a one-pixel move over it, each in a window that draws again only
+// what changed (as the workbench's does; argument 1) beside the same frames drawn whole (0).
+//
 // Counters: the frame time's median and 99th percentile in ms, the peak resident memory in kB
 // after 1 000 and after 10 000 ticks (it should not grow once the views' bounded memories of
 // ticks are full and their bitmaps made), the ticks a view dropped and the log lines that say
@@ -43,6 +48,7 @@
 #include "app/vision/VSKCLabeledView.h"
 #include "app/vision/VSKCLabelingView.h"
 #include "app/vision/VSKCSegmentedView.h"
+#include "app/vision/VSKFVisionView.h"
 #include "app/vision/VSKFLabelingLabels.h"
 #include "framework/core/JSKCReader.h"
 #include "framework/core/LLKCObjectDeque.h"
@@ -200,6 +206,48 @@ bool resourcesLoaded(QELBWindow* window) {
   return true;
 }
 
+// Every view of the workbench open in a headless window of that size, with the UI
+// application's scheduler, its resources loaded; the window and the vision feeds are null and
+// empty when something could not be opened or made (why is in error).
+struct EveryView {
+  explicit EveryView(OGLTSize size) {
+    application = QELCApplication::applicationWithName("app-views-bench", 0, nullptr);
+    window = QELTestHeadlessWindow::make(size);
+    std::string text = "{";
+    for (const char* key : kEveryView)
+      text += std::string(text.size() > 1 ? ", \"" : "\"") + key + "\": {\"visible\": true}";
+    Ref<JSKCFrame> settings = JSKCReader::reader()->readFromString(text + "}");
+    if (!application || !window || !settings) {
+      error = "no application, window or settings";
+      return;
+    }
+    VSKFWindowRestoreViews(window.get(), settings.get());
+    if (!window->locate("ui.timeline") || !window->locate("ui.gist") ||
+        !window->pumpUntil([&] { return resourcesLoaded(window.get()); })) {
+      error = "the views did not open or did not load their resources (rsc beside the benchmark)";
+      return;
+    }
+    // The detections are named from the resources.
+    feeds = visionFeeds(window.get());
+    if (feeds.empty()) error = "the vision images were not made";
+  }
+  ~EveryView() {
+    if (window) window->close();
+  }
+  // Every vision view given its image set, and shown it (a labelling view once its background
+  // render has reported).
+  bool showImages() {
+    for (const Feed& feed : feeds) feed.observer->onReceivedSquib(feed.squib.get(), "qav");
+    return window->pumpUntil(
+        [&] { return std::all_of(feeds.begin(), feeds.end(), [](const Feed& f) { return f.showsImage(); }); });
+  }
+
+  Ref<QELCApplication> application;
+  Ref<QELTestHeadlessWindow> window;
+  std::vector<Feed> feeds;
+  std::string error;
+};
+
 void BM_EveryViewOpen(benchmark::State& state) {
   // Ticks a view could not read and anything that failed would make the figures meaningless:
   // they are counted (the lines still reach standard error). Loads report from the scheduler's
@@ -213,29 +261,15 @@ void BM_EveryViewOpen(benchmark::State& state) {
   struct SinkRemoval {
     ~SinkRemoval() { (void)LLKFLogSetSink(nullptr); }
   } sinkRemoval;
-  Ref<QELCApplication> application = QELCApplication::applicationWithName("app-views-bench", 0, nullptr);
-  Ref<QELTestHeadlessWindow> window = QELTestHeadlessWindow::make({1280, 960});
-  std::string text = "{";
-  for (const char* key : kEveryView)
-    text += std::string(text.size() > 1 ? ", \"" : "\"") + key + "\": {\"visible\": true}";
-  Ref<JSKCFrame> settings = JSKCReader::reader()->readFromString(text + "}");
-  if (!application || !window || !settings) {
-    state.SkipWithError("no application, window or settings");
+  EveryView views({1280, 960});
+  if (!views.error.empty()) {
+    state.SkipWithError(views.error.c_str());
     return;
   }
-  VSKFWindowRestoreViews(window.get(), settings.get());
+  QELTestHeadlessWindow* window = views.window.get();
   QELBWidget* timeline = window->locate("ui.timeline");
   QELBWidget* gist = window->locate("ui.gist");
-  if (!timeline || !gist || !window->pumpUntil([&] { return resourcesLoaded(window.get()); })) {
-    state.SkipWithError("the views did not open or did not load their resources (rsc beside the benchmark)");
-    return;
-  }
-  // The detections are named from the resources.
-  const std::vector<Feed> feeds = visionFeeds(window.get());
-  if (feeds.empty()) {
-    state.SkipWithError("the vision images were not made");
-    return;
-  }
+  const std::vector<Feed>& feeds = views.feeds;
   std::vector<double> frames;
   frames.reserve(10000);
   uint64_t tick = 0;
@@ -262,9 +296,75 @@ void BM_EveryViewOpen(benchmark::State& state) {
   std::sort(frames.begin(), frames.end());
   state.counters["median_ms"] = frames[frames.size() / 2];
   state.counters["p99_ms"] = frames[frames.size() * 99 / 100];
-  window->close();
+}
+
+// The frames a person's pointer asks for over the peripheral labelling view's picture, with every
+// view open at 2400 x 1400 and showing its images: drawn as the workbench's window draws them
+// (again only what changed: range 1) and whole (range 0). A click is its press frame and its
+// release frame, toggling a superpixel in and out of the selected object, labelled, in turn; a
+// hover frame moves the pointer one pixel, along a row across the picture and back.
+enum class Gesture { click, hover };
+
+// The views laid out side by side in rows, as a person arranges them, the peripheral labelling
+// view first: where the window runs out of room, the last ones overlap.
+void tile(QELBWindow* window) {
+  std::vector<QELBWidget*> views;
+  for (const char* key : kEveryView)
+    if (QELBWidget* view = window->locate(key)) views.push_back(view);
+  std::stable_partition(views.begin(), views.end(), [&](QELBWidget* v) { return v->alias() == "ui.qav.labeling.peri"; });
+  const OGLTSize area = window->size();
+  float x = 0, y = 0, row = 0;
+  for (QELBWidget* view : views) {
+    const OGLTSize size = view->size();
+    if (x > 0 && x + size.w > area.w) x = 0, y += row, row = 0;
+    view->setPosition({x, std::min(y, std::max(0.0f, area.h - size.h))});
+    x += size.w;
+    row = std::max(row, size.h);
+  }
+  window->frame();
+}
+
+template <Gesture gesture>
+void BM_PointerFrame(benchmark::State& state) {
+  EveryView views({2400, 1400});
+  if (!views.error.empty() || !views.showImages()) {
+    state.SkipWithError(views.error.empty() ? "a vision view showed no image" : views.error.c_str());
+    return;
+  }
+  QELTestHeadlessWindow* window = views.window.get();
+  tile(window);
+  auto* view = dynamic_cast<VSKCLabelingView*>(window->locate("ui.qav.labeling.peri"));
+  window->raise(view);
+  window->setRedrawsOnRequest(state.range(0) == 1);
+  // Label 1 for the first object, so that what a click adds is filled.
+  Ref<LLKCMessage> label = LLKCMessage::messageWithCode({0xE000, 2, 1});
+  (void)label->details().storeUint(1, "selected");
+  (void)view->poke(label);
+  (void)window->pump();
+  for (int i = 0; i < 4; ++i) window->frame();
+  QELCPicturebox& picture = *view->state().picture;
+  const OGLTPoint origin = VSKFVisionViewPictureOrigin(picture);
+  const Ref<QELCBitmap>& bitmap = picture.bitmap();
+  const float width = bitmap ? bitmap->size().w : 1, height = bitmap ? bitmap->size().h : 1;
+  std::vector<double> frames;
+  uint64_t step = 0;
+  for (auto _ : state) {
+    ++step;
+    const float x = gesture == Gesture::click ? width / 2 : float(step % uint64_t(width));
+    const OGLTPoint point = picture.localToWorld({origin.x + x, origin.y + height / 2});
+    auto start = std::chrono::steady_clock::now();
+    if (gesture == Gesture::click) window->click(point);
+    else window->moveTo(point);
+    frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    (void)window->pump();  // the outline's report, untimed
+  }
+  std::sort(frames.begin(), frames.end());
+  state.counters["median_ms"] = frames[frames.size() / 2];
+  state.counters["p99_ms"] = frames[frames.size() * 99 / 100];
 }
 
 }  // namespace
 
 BENCHMARK(BM_EveryViewOpen)->Iterations(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PointerFrame<Gesture::click>)->Name("BM_ClickFrame")->Arg(0)->Arg(1)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PointerFrame<Gesture::hover>)->Name("BM_HoverFrame")->Arg(0)->Arg(1)->Iterations(400)->Unit(benchmark::kMillisecond);

@@ -293,7 +293,7 @@ void uploadScene(benchmark::State& state, bool changing) {
       context->endFrame();
       glFinish();
       state.ResumeTiming();
-      compositor->compose(*context, 0);
+      compositor->draw(0, compositor->take(*context, 0));
       glFinish();
     }
   }
@@ -307,7 +307,7 @@ void BM_SceneUploadAtRest(benchmark::State& state) { uploadScene(state, false); 
 BENCHMARK(BM_SceneUploadAtRest)->Arg(1)->Arg(2)->ArgName("ratio")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Frames through the GL side: first draws the frame to start from; each turn of the loop, next
-// draws a frame, whose changed rows are uploaded and whose layer is composed.
+// draws a frame, whose changed rows are uploaded and whose layer is composed over them.
 template <typename First, typename Next>
 void composeFrames(benchmark::State& state, First first, Next next) {
   if (!openGLWindow(state)) return;
@@ -315,10 +315,10 @@ void composeFrames(benchmark::State& state, First first, Next next) {
   std::unique_ptr<OGLCPassCompositor> compositor = OGLCPassCompositor::make();
   std::unique_ptr<OGLC2DContext> context = makeContext();
   first(context.get(), ratio);
-  compositor->compose(*context, 0);
+  compositor->draw(0, compositor->take(*context, 0));
   for (auto _ : state) {
     next(context.get(), ratio);
-    compositor->compose(*context, 0);
+    compositor->draw(0, compositor->take(*context, 0));
     glFinish();
   }
 }

@@ -18,6 +18,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
 
 #include "app/vision/VSKCCocoFeedView.h"
 #include "app/vision/VSKCLabelingView.h"
@@ -29,7 +31,9 @@
 #include "tests/core/TemporaryFolder.h"
 #include "tests/samples/SampleTestKit.h"
 #include "tests/vision/VisionTestKit.h"
+#include "tests/widgets/QELSamePixels.h"
 #include "tests/widgets/QELTestHeadlessWindow.h"
+#include "tests/widgets/QELTestWidgets.h"
 #include "ui/widgets/QELBApplication.h"
 #include "ui/widgets/QELBCheckbox.h"
 #include "ui/widgets/QELBLabel.h"
@@ -860,6 +864,70 @@ TEST_F(LabelingViewTest, ANextWhileASaveWritesAsksForOneImage) {
   EXPECT_TRUE(view->state().waiting);
   view->setSampleWriter({});
   (void)window->detach(listener);
+}
+
+// Hovers, clicks and an outline's arrival in a window that draws again only what changed show
+// the pixels of a window that draws everything, and cost what they change: a widget beside the
+// labelling view is not drawn again for them.
+TEST_F(LabelingViewTest, PartiallyRedrawnFramesShowThePixelsOfWholeOnesAndSpareTheRest) {
+  Ref<QELTestHeadlessWindow> partialWindow = QELTestHeadlessWindow::make({800, 600});
+  ASSERT_TRUE(partialWindow);
+  partialWindow->setRedrawsOnRequest(true);
+  Ref<VSKCLabelingView> partialView;
+  // The same step on the window that draws everything (the fixture's), then on the other.
+  auto onBoth = [&](const std::function<void()>& step) {
+    step();
+    std::swap(window, partialWindow);
+    std::swap(view, partialView);
+    step();
+    std::swap(window, partialWindow);
+    std::swap(view, partialView);
+  };
+  Ref<Probe> beside = Probe::make({40, 40}, {740, 540});
+  ASSERT_TRUE(partialWindow->attach(beside));
+  onBoth([&] {
+    open("{}");
+    showSample(segmentedFrame("redrawn", 6, 4));
+    chooseLabel(3);
+    for (int i = 0; i < 3; ++i) window->frame();
+  });
+  const size_t besideDrawn = beside->renders.size();
+  auto at = [&](float x, float y) {
+    const OGLTPoint origin = VSKFVisionViewPictureOrigin(*view->state().picture);
+    return view->state().picture->localToWorld({origin.x + x, origin.y + y});
+  };
+  // The outline comes from a worker, whenever it is done: each window waits for its own.
+  auto clickAndOutline = [&](OGLTPoint point) {
+    const LLKCObjectDeque* before = view->state().contours.get();
+    window->click(point);
+    ASSERT_TRUE(window->pumpUntil([&] {
+      const LLKCObjectDeque* now = view->state().contours.get();
+      return now && now != before;
+    })) << view->status();
+  };
+  const struct {
+    const char* name;
+    std::function<void()> apply;
+  } steps[] = {
+      {"the pointer over a square", [&] { window->moveTo(at(4, 4)); }},
+      {"the pointer over the next", [&] { window->moveTo(at(12, 4)); }},
+      {"a click labels it, and its outline arrives", [&] { clickAndOutline(at(12, 4)); }},
+      {"a click on another, and the object's outline arrives", [&] { clickAndOutline(at(20, 12)); }},
+      {"the pointer over a labelled square", [&] { window->moveTo(at(12, 5)); }},
+      {"the pointer leaves the picture", [&] { window->moveTo({790, 5}); }},
+  };
+  for (const auto& step : steps) {
+    onBoth([&] {
+      step.apply();
+      window->pump();
+      window->frame();
+      window->frame();
+    });
+    expectSamePixels(*partialWindow, *window, 800, 600, step.name);
+  }
+  EXPECT_EQ(beside->renders.size(), besideDrawn) << "the widget beside the labelling view was drawn again";
+  partialView->state().picture->setBitmap(nullptr);
+  (void)partialWindow->detach(partialView);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -26,6 +28,14 @@
 #include "ui/gl/OGLBWindow.h"
 #include "ui/gl/OGLF.h"
 #include "ui/gl/OGLF2D.h"
+
+// Last: Xlib's macros (None, Bool, Status) would clash with the names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <epoxy/glx.h>
+
+// GLFW's X window of a window (glfw3native.h would also need the XRandR headers).
+extern "C" Window glfwGetX11Window(GLFWwindow* window);
 
 namespace {
 
@@ -65,8 +75,6 @@ public:
   std::mutex mutex;
   std::condition_variable changed;
   int frames = 0;
-  int awakens = 0;
-  std::vector<int> awakensPerFrame;
   std::vector<OGLTInputEvent> inputs;
   bool opened = false;
   int closeRequests = 0;
@@ -91,8 +99,6 @@ protected:
   }
   void onAwaken() override {
     if (awaken) awaken();
-    std::lock_guard lock(mutex);
-    ++awakens;
   }
   bool onInputs(OGLTInputQueue& queue) override {
     std::lock_guard lock(mutex);
@@ -104,16 +110,13 @@ protected:
     }
     return false;
   }
-  void onUpdateWithStep(float) override {
-    std::lock_guard lock(mutex);
-    awakensPerFrame.push_back(awakens);
-    awakens = 0;
-  }
   void onRenderSurfaceWithStep(float step, const OGLTSize& size) override {
     if (surface) surface(step, size);
   }
+  // Without a content hook the window's own: no raw GL, so frames may draw only what changed.
   void onRenderContentWithStep(float step, const OGLTSize& size) override {
     if (content) content(step, size);
+    else OGLBWindow::onRenderContentWithStep(step, size);
   }
   void onRenderOverlayWithStep(float step, const OGLTSize& size) override {
     if (overlay) overlay(step, size);
@@ -177,12 +180,21 @@ TEST(OGLBWindowRate, BeatAndDividerFollowTheWantedRate) {
   EXPECT_EQ(probe->frameDivider(), 100u);
 }
 
-TEST_F(GLWindow, FramesComeEveryDividerBeats) {
+// A frame comes a period (32 ms at 30 frames a second) after the last one started, whatever
+// the frame cost: a frame of 20 ms leaves 12 ms to the next one, not 32. Never sooner than a
+// period without input.
+TEST_F(GLWindow, FramesArePacedFromTheStartOfTheLastFrame) {
+  std::vector<float> steps;
+  window->surface = [&](float step, const OGLTSize&) {
+    steps.push_back(step);
+    std::this_thread::sleep_for(20ms);  // the frame's own cost, not a wait for another thread
+  };
   run([&] { EXPECT_TRUE(window->waitFor([&] { return window->frames >= 12; })); });
-  std::lock_guard lock(window->mutex);
-  ASSERT_GE(window->awakensPerFrame.size(), 12u);
-  // The first frame may come early; after it every frame waits its 16 beats of 2 ms.
-  for (size_t i = 2; i < window->awakensPerFrame.size(); ++i) EXPECT_EQ(window->awakensPerFrame[i], 16) << i;
+  ASSERT_GE(steps.size(), 12u);
+  // The first two frames may come early (the window opening).
+  const auto [shortest, longest] = std::minmax_element(steps.begin() + 2, steps.end());
+  EXPECT_GE(*shortest, 0.030f) << "frames come no sooner than a period, less half a beat";
+  EXPECT_LT(*shortest, 0.045f) << "a frame's cost does not lengthen the period (longest " << *longest << " s)";
   float stats[4];
   window->getRenderingStats(stats);
   EXPECT_GT(stats[0], 0);
@@ -231,6 +243,68 @@ TEST_F(GLWindow, PassesAreComposedInOrder) {
   std::vector<int> overContent = at(120, 120);  // half white over the content's green
   EXPECT_NEAR(overContent[0], 128, 3);
   EXPECT_NEAR(overContent[1], 255, 3);
+}
+
+// Where the back buffer keeps the last frame (GLX_MESA_copy_sub_buffer, as Mesa's software GL
+// offers under Xvfb), a frame draws and shows only the rows its 2D passes changed: a bar moved
+// near the top leaves the back buffer's bottom rows as they were (here marked by hand between two
+// frames), and the screen shows the whole picture, the bar where it moved to, the marks nowhere.
+TEST_F(GLWindow, AFrameDrawsAndShowsOnlyTheRowsThatChanged) {
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_TRUE(display);
+  if (!epoxy_has_glx_extension(display, DefaultScreen(display), "GLX_MESA_copy_sub_buffer")) {
+    XCloseDisplay(display);
+    GTEST_SKIP() << "the GL driver swaps whole frames";
+  }
+  std::atomic<int> barTop = 20;
+  std::atomic<int> markAtFrame = -1;  // the beat before this frame marks the bottom rows
+  std::array<unsigned char, 4> bottomDrawn{};
+  window->surface = [&](float, const OGLTSize& size) {
+    fill(window->context(), 0, 0, size.w, size.h, {0.5f, 0.5f, 0.5f, 1});
+    fill(window->context(), 0, static_cast<float>(barTop.load()), size.w, 20, {1, 0, 0, 1});
+  };
+  window->awaken = [&] {
+    int frames;
+    {
+      std::lock_guard lock(window->mutex);
+      frames = window->frames;
+    }
+    if (frames != markAtFrame.load()) return;
+    markAtFrame = -1;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 640, 40);  // the bottom 40 rows, GL counting from the bottom
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    barTop = 60;
+  };
+  window->afterRender = [&] {
+    if (barTop.load() != 60) return;
+    glReadPixels(10, 5, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, bottomDrawn.data());
+  };
+  auto screen = [&](int x, int y) {
+    XImage* image = XGetImage(display, glfwGetX11Window(window->glfwHandle()), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return std::array<int, 3>{-1, -1, -1};
+    const unsigned long pixel = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return std::array<int, 3>{int(pixel >> 16 & 0xFF), int(pixel >> 8 & 0xFF), int(pixel & 0xFF)};
+  };
+  run([&] {
+    ASSERT_TRUE(window->waitFor([&] { return window->frames >= 5; }));
+    int marked;
+    {
+      std::lock_guard lock(window->mutex);
+      marked = window->frames;
+    }
+    markAtFrame = marked;
+    ASSERT_TRUE(window->waitFor([&] { return window->frames >= marked + 3; }));
+    XSync(display, False);
+    EXPECT_EQ(screen(10, 70), (std::array<int, 3>{255, 0, 0})) << "the bar where it moved to";
+    EXPECT_EQ(screen(10, 30), (std::array<int, 3>{128, 128, 128})) << "where the bar was";
+    EXPECT_EQ(screen(10, 470), (std::array<int, 3>{128, 128, 128})) << "the rows the frames did not change";
+  });
+  EXPECT_EQ(bottomDrawn[2], 255) << "the frames drew the unchanged rows again";
+  XCloseDisplay(display);
 }
 
 TEST_F(GLWindow, ClipboardRoundTripsThroughTheWindow) {

@@ -50,6 +50,11 @@ public:
     std::lock_guard lock(mutex_);
     return beats_;
   }
+  // The beats there had been before the frame (counted from 1) was drawn.
+  int beatsWhenDrawn(int frame) {
+    std::lock_guard lock(mutex_);
+    return frame >= 1 && frame <= static_cast<int>(beatsAtFrame_.size()) ? beatsAtFrame_[frame - 1] : -1;
+  }
   Ref<QELCView> view;
 
 protected:
@@ -73,6 +78,7 @@ protected:
     {
       std::lock_guard lock(mutex_);
       waitsAtFrame_.push_back(waits_);
+      beatsAtFrame_.push_back(beats_);
     }
     count(frames_);
   }
@@ -90,7 +96,7 @@ private:
   std::mutex mutex_;
   std::condition_variable changed_;
   int beats_ = 0, frames_ = 0, waits_ = 0;
-  std::vector<int> waitsAtFrame_;
+  std::vector<int> waitsAtFrame_, beatsAtFrame_;
 };
 
 TEST(IdleFrames, AWindowAtRestBeatsWithoutDrawingAndDrawsWhatIsAsked) {
@@ -131,6 +137,36 @@ TEST(IdleFrames, TimedWorkAtRestIsDrawnWithoutWaitingAgain) {
           100));
       EXPECT_TRUE(window->waitFor([&](int, int frames) { return framesAtTask >= 0 && frames > framesAtTask; }));
       EXPECT_EQ(window->waitsWhenDrawn(framesAtTask + 1), waitsAtTask) << "the window waited before drawing the change";
+    }
+    window->stop();
+  });
+  EXPECT_TRUE(window->startSync());
+  driver.join();
+}
+
+// Work that comes while the window is awake, when its last drawn frame is a period old, is drawn
+// by the beat that follows it: it does not wait for the end of the period the window paces its
+// frames by (a frame is due every 8 beats at 60 frames a second).
+TEST(IdleFrames, WorkAfterAQuietPeriodIsDrawnByTheNextBeat) {
+  Ref<CountingWindow> window = CountingWindow::make();
+  std::thread driver([&] {
+    EXPECT_TRUE(window->waitFor([](int, int frames) { return frames >= 1; }));
+    for (int attempt = 1; attempt <= 4; ++attempt) {
+      SCOPED_TRACE(attempt);
+      std::atomic<int> beatsAtTask = -1, framesAtTask = -1;
+      std::atomic<bool> awake = false;
+      // Two periods after the last frame, well before the window would come to rest.
+      EXPECT_TRUE(window->sched(
+          [&, attempt] {
+            awake = !window->resting();
+            window->view->setTitle("changed " + std::to_string(attempt));
+            beatsAtTask = window->beats();
+            framesAtTask = window->frames();
+          },
+          40));
+      EXPECT_TRUE(window->waitFor([&](int, int frames) { return framesAtTask >= 0 && frames > framesAtTask; }));
+      if (!awake) continue;  // a slow machine let the window rest: every beat is a frame there
+      EXPECT_EQ(window->beatsWhenDrawn(framesAtTask + 1), beatsAtTask) << "beats waited before the change was drawn";
     }
     window->stop();
   });

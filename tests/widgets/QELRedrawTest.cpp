@@ -9,6 +9,7 @@
 #include "tests/widgets/QELSamePixels.h"
 #include "tests/widgets/QELTestHeadlessWindow.h"
 #include "tests/widgets/QELTestWidgets.h"
+#include "ui/widgets/QELFGeometry.h"
 
 namespace {
 
@@ -39,6 +40,12 @@ struct Scene {
       probes.push_back(probe);
     }
     window->frame();
+  }
+  // How often each probe was drawn so far.
+  std::vector<size_t> renders() const {
+    std::vector<size_t> counts;
+    for (const Ref<Probe>& probe : probes) counts.push_back(probe->renders.size());
+    return counts;
   }
 };
 
@@ -112,23 +119,54 @@ TEST(PartialRedraw, EveryFrameShowsThePixelsOfAFullRedraw) {
 TEST(PartialRedraw, OnlyWhatChangedIsDrawnAgain) {
   Scene scene(true, 1);
   scene.window->moveTo({5, 235});  // over no view
-  auto renders = [&] {
-    std::vector<size_t> counts;
-    for (const Ref<Probe>& probe : scene.probes) counts.push_back(probe->renders.size());
-    return counts;
-  };
-  std::vector<size_t> before = renders();
+  std::vector<size_t> before = scene.renders();
   scene.window->frame();
-  EXPECT_EQ(renders(), before) << "an idle frame draws nothing";
+  EXPECT_EQ(scene.renders(), before) << "an idle frame draws nothing";
   scene.window->moveTo({250, 100});  // reaches view 2 only
-  std::vector<size_t> after = renders();
+  std::vector<size_t> after = scene.renders();
   EXPECT_EQ(after[0], before[0]);
   EXPECT_EQ(after[2], before[2] + 1);
   EXPECT_EQ(after[3], before[3]);
   scene.probes[3]->redraw();
   scene.window->frame();
-  EXPECT_EQ(renders()[3], after[3] + 1) << "a widget's redraw() draws it again";
-  EXPECT_EQ(renders()[0], after[0]);
+  EXPECT_EQ(scene.renders()[3], after[3] + 1) << "a widget's redraw() draws it again";
+  EXPECT_EQ(scene.renders()[0], after[0]);
+}
+
+// A press and a release draw again the view they reach (and what it overlaps: view 1 reaches
+// under every other), not the others; work poked to a widget draws again the view that holds it;
+// the pointer moving over a widget that asks for its own hover changes draws nothing by itself,
+// but entering or leaving a view draws it again.
+TEST(PartialRedraw, ClicksAndPokedWorkDrawOnlyTheViewTheyReach) {
+  Scene scene(true, 1);
+  scene.window->moveTo({5, 235});  // over no view
+  auto drawnAgain = [&](const std::vector<size_t>& before) {
+    std::vector<bool> drawn;
+    std::vector<size_t> now = scene.renders();
+    for (size_t i = 0; i < now.size(); ++i) drawn.push_back(now[i] > before[i]);
+    return drawn;
+  };
+  std::vector<size_t> before = scene.renders();
+  scene.window->click({100, 200});  // inside view 3 alone, the topmost
+  scene.window->moveTo({5, 235});
+  EXPECT_EQ(drawnAgain(before), (std::vector<bool>{false, true, false, true})) << "a click";
+
+  before = scene.renders();
+  ASSERT_TRUE(scene.probes[2]->poke(LLKCMessage::messageWithCode({1, 2, 3})));
+  EXPECT_EQ(scene.window->pump(), 1);
+  scene.window->frame();
+  EXPECT_EQ(drawnAgain(before), (std::vector<bool>{false, true, true, false})) << "poked work";
+
+  scene.probes[2]->asksHover = true;
+  const OGLTPoint over = scene.probes[2]->localToWorld({40, 5});
+  ASSERT_TRUE(QELFRectContains(scene.views[2]->frame(), over) && !QELFRectContains(scene.views[1]->frame(), over));
+  scene.window->moveTo(over);  // entering the view may change all of it
+  before = scene.renders();
+  scene.window->moveTo({over.x + 2, over.y + 1});
+  scene.window->moveTo({over.x + 3, over.y + 3});
+  EXPECT_EQ(drawnAgain(before), (std::vector<bool>{false, false, false, false})) << "a hover over a widget that asks";
+  scene.window->moveTo({5, 235});
+  EXPECT_EQ(drawnAgain(before), (std::vector<bool>{false, true, true, false})) << "the pointer leaving the view";
 }
 
 }  // namespace

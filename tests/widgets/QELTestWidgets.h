@@ -46,6 +46,7 @@ public:
     messages.push_back(m->codeValue());
     if (onMessage) onMessage(m);
   }
+  bool asksForHoverRedraws() const override { return asksHover; }
   void onCursorEnter() override { ++enters; }
   void onCursorLeave() override { ++leaves; }
   void onAttachedIntoWindow() override { ++windowAttaches; }
@@ -68,6 +69,7 @@ public:
 
   bool consumeCursor = true;
   bool consumeKeys = true;
+  bool asksHover = false;  // the probe asks by itself for what the pointer over it changes
   OGLTColor color{0, 0, 0, 0};
   std::vector<OGLTCursorEvent> cursors;
   std::vector<int32_t> keys;

@@ -5,6 +5,7 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <type_traits>
 
@@ -12,6 +13,7 @@
 #include "framework/core/LLKFLog.h"
 #include "framework/core/LLKFThreadContract.h"
 #include "framework/core/NRKFNumerics.h"
+#include "ui/gl/OGLCFramePresenter.h"
 #include "ui/gl/OGLCPassCompositor.h"
 
 OGLBWindow::OGLBWindow() { OGLFInputQueueReset(queue_); }
@@ -61,6 +63,7 @@ void OGLBWindow::onStarting() {
   setDesiredFrameRate(30);
   context_ = OGLC2DContext::make();
   compositor_ = OGLCPassCompositor::make();
+  presenter_ = std::make_unique<OGLCFramePresenter>(window);
   if (context_) context_->setUserData(window);
   if (!context_ || !compositor_) LLKFLog("OGLBWindow : the 2D passes cannot be drawn");
   onOpening();
@@ -115,6 +118,7 @@ void OGLBWindow::onStopping() {
     shape = nullptr;
   }
   compositor_.reset();
+  presenter_.reset();
   if (context_) context_->setUserData(nullptr);
   window_ = nullptr;
   glfwDestroyWindow(window);
@@ -145,17 +149,29 @@ void OGLBWindow::setDesiredFrameRate(uint32_t fps) {
 void OGLBWindow::onBeated() {
   GLFWwindow* window = window_.load();
   if (!window) return;
-  ++beats_;
   onAwaken();
   glfwPollEvents();
   pollJoypads();
   handOnFullQueues();
-  // While resting, every beat is a frame.
-  bool due = resting_ || beats_ >= divider_.load();
+  bool due = frameDue();
   if (due || queue_.count >= kOGLInputSlots) deliverQueue(due);
   onSnooze();
   noteRest();
   if (glfwWindowShouldClose(window)) stop();
+}
+
+// Frames are paced from the start of the last one, so a frame's own cost does not lengthen the
+// period. While resting, every beat is a frame. Input, or work that changed what a skipping
+// window shows, needs no wait for the next period once the last drawn frame is a period old:
+// its frame comes at this beat.
+bool OGLBWindow::frameDue() {
+  if (resting_) return true;
+  // A beat may come a little before the period's end; half a beat early is on time.
+  const double period = (static_cast<double>(activeBeat_) * divider_.load() - activeBeat_ / 2.0) / 1000;
+  const double now = glfwGetTime();
+  if (now - lastFrameTime_ >= period) return true;
+  if (now - lastDrawnTime_ < period) return false;
+  return inputSeen_ || (skipsUnchanged_ && onFrameChanged());
 }
 
 // Only a window that skips unchanged frames rests: the others watch every frame. Work from
@@ -180,9 +196,10 @@ void OGLBWindow::noteRest() {
   resting_ = true;
 }
 
-// A resting window waits in GLFW, so that events wake it; work queued from other threads posts
-// an empty event to end the wait, and the wait ends by itself when timed work or the next beat is
-// due. Whatever ended it, the window beats at once, after the work: what changed is drawn now.
+// A resting window waits for the X connection, so that events wake it; work queued from other
+// threads ends the wait through the window's own wake-up, and the wait ends by itself when timed
+// work or the next beat is due. Whatever ended it, the window beats at once, after the work: what
+// changed is drawn now.
 bool OGLBWindow::waitForWork(std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::time_point deadline) {
   if (!resting_ || !window_.load()) return LLKBConductor::waitForWork(lock, deadline);
   using Steady = std::chrono::steady_clock;
@@ -190,13 +207,13 @@ bool OGLBWindow::waitForWork(std::unique_lock<std::mutex>& lock, std::chrono::st
   if (deadline != Steady::time_point::max())
     seconds = std::clamp(std::chrono::duration<double>(deadline - Steady::now()).count(), 0.0, 1.0);
   lock.unlock();
-  glfwWaitEventsTimeout(seconds);
+  displayWait_.wait(seconds);
   lock.lock();
   return true;
 }
 
 void OGLBWindow::interruptWait() {
-  if (resting_) glfwPostEmptyEvent();
+  if (resting_) displayWait_.wake();
 }
 
 // onInputs with the queue, then the frame (when due, asked for, or wanted anyway); the queue is
@@ -236,29 +253,29 @@ void OGLBWindow::makeFrame() {
   auto step = static_cast<float>(start - lastFrameTime_);
   onUpdateWithStep(step);
   if (render && skipsUnchanged_ && !exposed_ && !bufferSizePending_ && !onFrameChanged()) render = false;
-  if (render) exposed_ = false;
   float renderTime = 0, preSwap = 0, postSwap = 0;
   if (render) {
+    // The screen lost its picture, or the framebuffer is new: every row is drawn.
+    wholeFrame_ = exposed_ || bufferSizePending_;
+    exposed_ = false;
     int width = 0, height = 0;
     glfwGetFramebufferSize(window, &width, &height);
-    width = std::max(width, 1);
-    height = std::max(height, 1);
+    framebufferWidth_ = std::max(width, 1);
+    framebufferHeight_ = std::max(height, 1);
     float scale = scale_.load();
-    OGLTSize logical{static_cast<float>(width) / scale, static_cast<float>(height) / scale};
+    OGLTSize logical{static_cast<float>(framebufferWidth_) / scale, static_cast<float>(framebufferHeight_) / scale};
     bounds_[2] = logical.w;
     bounds_[3] = logical.h;
     if (bufferSizePending_) {
       onSizeChangedForBuffer(logical);
       bufferSizePending_ = false;
     }
-    glViewport(0, 0, width, height);
-    glClearColor(clearColor_[0], clearColor_[1], clearColor_[2], 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glViewport(0, 0, framebufferWidth_, framebufferHeight_);
     double t0 = glfwGetTime();
     onRenderWithStep(step, logical);
     renderTime = static_cast<float>(glfwGetTime() - t0);
     preSwap = static_cast<float>(glfwGetTime() - start);
-    glfwSwapBuffers(window);
+    if (presenter_) presenter_->present(drawnRows_, framebufferWidth_, framebufferHeight_);
     postSwap = static_cast<float>(glfwGetTime() - start);
     double t1 = glfwGetTime();
     onShownWithStep(step);
@@ -268,25 +285,45 @@ void OGLBWindow::makeFrame() {
   stats_[1] = renderTime;
   stats_[2] = preSwap;
   stats_[3] = postSwap;
-  beats_ = 0;
   lastFrameTime_ = start;
+  if (render) lastDrawnTime_ = start;
 }
 
+// The 2D passes are drawn first (on the CPU); the framebuffer then takes again only the rows
+// where they changed, when the back buffer keeps the last frame and nothing else asks for the
+// whole: the window exposed or resized, a new clear colour, or a content pass of the
+// subclass's own (raw GL, whose changes only the subclass knows).
 void OGLBWindow::onRenderWithStep(float step, const OGLTSize& size) {
-  if (!context_) return;
-  float scale = scale_.load();
-  if (context_->beginFrame(size.w, size.h, scale, 0)) {
-    onRenderSurfaceWithStep(step, size);
+  const float scale = scale_.load();
+  OGLTRowSpan changed;
+  auto pass2D = [&](int layer, void (OGLBWindow::*hook)(float, const OGLTSize&)) {
+    if (!context_ || !context_->beginFrame(size.w, size.h, scale, layer)) return;
+    (this->*hook)(step, size);
     context_->endFrame();
-    if (compositor_) compositor_->compose(*context_, 0);
-  }
+    if (compositor_) changed = OGLFRowSpanUnite(changed, compositor_->take(*context_, layer));
+  };
+  pass2D(0, &OGLBWindow::onRenderSurfaceWithStep);
+  pass2D(1, &OGLBWindow::onRenderOverlayWithStep);
+
+  const std::array<float, 3> clear = {clearColor_[0], clearColor_[1], clearColor_[2]};
+  const bool whole = wholeFrame_ || rawContent_ || clear != drawnClear_ || !presenter_ ||
+                     !presenter_->keepsBackBuffer();
+  drawnRows_ = whole ? OGLTRowSpan{0, framebufferHeight_}
+                     : OGLTRowSpan{std::max(changed.top, 0), std::min(changed.bottom, framebufferHeight_)};
+  if (drawnRows_.empty()) return;
+  drawnClear_ = clear;
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, framebufferHeight_ - drawnRows_.bottom, framebufferWidth_, drawnRows_.bottom - drawnRows_.top);
+  glClearColor(clear[0], clear[1], clear[2], 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+  if (compositor_) compositor_->draw(0, drawnRows_);
+  rawContent_ = true;  // until the default content pass below says it draws nothing
   onRenderContentWithStep(step, size);
-  if (context_->beginFrame(size.w, size.h, scale, 1)) {
-    onRenderOverlayWithStep(step, size);
-    context_->endFrame();
-    if (compositor_) compositor_->compose(*context_, 1);
-  }
+  if (compositor_) compositor_->draw(1, drawnRows_);
 }
+
+void OGLBWindow::onRenderContentWithStep(float, const OGLTSize&) { rawContent_ = false; }
 
 void OGLBWindow::getRenderingStats(float stats[4]) const {
   if (!stats) return;

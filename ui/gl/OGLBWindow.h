@@ -2,12 +2,14 @@
 // One desktop window on a thread of its own (GLFW with an OpenGL 3.3 core context).
 //
 // The window beats every few milliseconds: it polls events and joypads into a per-frame input
-// queue, and every divider-th beat (or earlier, when input is waiting or the queue is full)
-// makes a frame. No record is lost: when more come in one poll than the queue holds, each full
-// queue is handed to onInputs and followed by a frame of its own, in order. A frame is
-// onUpdateWithStep, then three passes composed in order into the framebuffer:
-// the surface pass (2D), the raw GL content pass, the overlay pass (2D). A 2D pass that draws
-// nothing costs nothing; a window that skips unchanged frames draws and swaps only frames that
+// queue, and makes a frame when a period (divider beats) has passed since the last frame
+// started, or at once when input or a change comes and the last drawn frame is a period old
+// (or the queue is full). No record is lost: when more come in one poll than the queue holds,
+// each full queue is handed to onInputs and followed by a frame of its own, in order. A frame
+// is onUpdateWithStep, then three passes composed in order into the framebuffer: the surface
+// pass (2D), the raw GL content pass, the overlay pass (2D). A 2D pass that draws nothing costs
+// nothing; where the back buffer keeps the last frame, only the rows the 2D passes changed are
+// drawn and shown again. A window that skips unchanged frames draws and shows only frames that
 // show something new.
 //
 // A window opens no larger than the screens (the monitors' work areas) and, when it was given a
@@ -16,6 +18,7 @@
 // Properties can be read and set from any thread: on the window's thread GLFW is called
 // directly; from another thread while the window runs, the request travels as a flash (fire
 // and forget) or a synchronous message; while it does not run, a cached copy is used.
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -26,11 +29,13 @@
 
 #include "framework/core/LLKBConductor.h"
 #include "ui/gl/OGLC2DContext.h"
+#include "ui/gl/OGLCDisplayWait.h"
 #include "ui/gl/OGLTGeometry.h"
 #include "ui/gl/OGLTInput.h"
 
 struct GLFWwindow;
 struct GLFWcursor;
+class OGLCFramePresenter;
 class OGLCPassCompositor;
 
 extern "C" {
@@ -155,9 +160,11 @@ protected:
   // anything new. The default says it does.
   virtual bool onFrameChanged() { return true; }
   virtual void onRenderSurfaceWithStep(float step, const OGLTSize& size) {}
-  virtual void onRenderContentWithStep(float step, const OGLTSize& size) {}
+  // Raw GL between the 2D passes. A window that overrides it draws every frame whole.
+  virtual void onRenderContentWithStep(float step, const OGLTSize& size);
   virtual void onRenderOverlayWithStep(float step, const OGLTSize& size) {}
-  // Runs the three passes; a subclass that overrides it calls this one.
+  // Runs the three passes and composes them, only the rows that changed when it can; a subclass
+  // that overrides it calls this one.
   virtual void onRenderWithStep(float step, const OGLTSize& size);
   virtual void onShownWithStep(float step) {}
   virtual void onJoypadDetected(uint32_t id, const char* name, const uint32_t misc[2]) {}
@@ -207,6 +214,8 @@ private:
   // fits in one queue.
   void handOnFullQueues();
   void deliverQueue(bool makeFrameAnyway);
+  // Whether this beat makes a frame (see the .cpp).
+  bool frameDue();
   // After a beat: rests when nothing happened for a while, beats again on input or change.
   void noteRest();
   void makeFrame();
@@ -219,16 +228,23 @@ private:
   std::atomic<GLFWwindow*> window_{nullptr};
   std::unique_ptr<OGLC2DContext> context_;
   std::unique_ptr<OGLCPassCompositor> compositor_;
-  double lastFrameTime_ = 0;
+  std::unique_ptr<OGLCFramePresenter> presenter_;
+  int framebufferWidth_ = 1, framebufferHeight_ = 1;  // of the frame being drawn, in pixels
+  bool wholeFrame_ = true;       // this frame draws every row
+  bool rawContent_ = false;      // the content pass drew GL of its own last frame
+  OGLTRowSpan drawnRows_;        // the rows this frame drew, counted from the top
+  std::array<float, 3> drawnClear_ = {-1, -1, -1};
+  double lastFrameTime_ = 0;  // when the last frame started (glfwGetTime)
+  double lastDrawnTime_ = 0;  // when the last frame that was drawn started
   std::atomic<float> bounds_[4] = {0, 0, 0, 0};
   OGLTSize size_{640, 480};
   OGLTPoint position_{0, 0};
   bool positionGiven_ = false;
   std::string title_;
-  uint32_t beats_ = 0;
   std::atomic<uint32_t> divider_{1};
   uint32_t activeBeat_ = 10;  // the beat of the frame rate wanted, kept while resting
   std::atomic<bool> resting_{false};
+  OGLCDisplayWait displayWait_;  // where a resting window waits
   float restTime_ = 0;      // seconds without input or change
   bool inputSeen_ = false;  // a record came since the last beat
   std::atomic<bool> willRender_{false};

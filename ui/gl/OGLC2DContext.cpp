@@ -17,12 +17,6 @@ namespace {
 // caller must not grow the stack without end.
 constexpr size_t kMaxStates = 64;
 
-OGLTRowSpan unite(const OGLTRowSpan& a, const OGLTRowSpan& b) {
-  if (a.empty()) return b;
-  if (b.empty()) return a;
-  return {std::min(a.top, b.top), std::max(a.bottom, b.bottom)};
-}
-
 }  // namespace
 
 std::unique_ptr<OGLC2DContext> OGLC2DContext::make() {
@@ -79,7 +73,7 @@ bool OGLC2DContext::beginFrame(float width, float height, float pixelRatio, int 
     target.fresh = false;
     // Rows of an earlier frame not cleared yet (its frame drew nothing and was not ended) wait
     // with the last frame's.
-    target.previousDirty = unite(target.previousDirty, target.dirty);
+    target.previousDirty = OGLFRowSpanUnite(target.previousDirty, target.dirty);
   }
   target.dirty = {};
   target.drawn = false;
@@ -149,7 +143,7 @@ bool OGLC2DContext::redrawOnly(const OGLTRect& area, const OGLTRect& reach) {
     std::memset(data + static_cast<size_t>(y) * stride + static_cast<size_t>(box.left) * 4, 0,
                 static_cast<size_t>(box.right - box.left) * 4);
   cairo_surface_mark_dirty(target.surface);
-  target.unsynced = unite(target.unsynced, {reachBox.top, reachBox.bottom});
+  target.unsynced = OGLFRowSpanUnite(target.unsynced, {reachBox.top, reachBox.bottom});
   target.partial = true;
   return true;
 }
@@ -206,7 +200,7 @@ void OGLC2DContext::clearPreviousRows() {
   std::memset(data + static_cast<size_t>(target.previousDirty.top) * stride, 0,
               static_cast<size_t>(target.previousDirty.bottom - target.previousDirty.top) * stride);
   cairo_surface_mark_dirty(target.surface);
-  target.unsynced = unite(target.unsynced, target.previousDirty);
+  target.unsynced = OGLFRowSpanUnite(target.unsynced, target.previousDirty);
   target.previousDirty = {};
 }
 
@@ -214,8 +208,8 @@ void OGLC2DContext::markDirtyRows(double y0, double y1) {
   int top = static_cast<int>(std::clamp(std::floor(y0) - 1, 0.0, static_cast<double>(layer().pixelHeight)));
   int bottom = static_cast<int>(std::clamp(std::ceil(y1) + 1, 0.0, static_cast<double>(layer().pixelHeight)));
   if (bottom <= top) return;
-  layer().dirty = unite(layer().dirty, {top, bottom});
-  layer().unsynced = unite(layer().unsynced, {top, bottom});
+  layer().dirty = OGLFRowSpanUnite(layer().dirty, {top, bottom});
+  layer().unsynced = OGLFRowSpanUnite(layer().unsynced, {top, bottom});
 }
 
 const uint8_t* OGLC2DContext::pixels() const {

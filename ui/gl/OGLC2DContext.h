@@ -30,6 +30,13 @@ struct OGLTRowSpan {
   bool empty() const { return bottom <= top; }
 };
 
+// The span from the first to the last row of either.
+inline OGLTRowSpan OGLFRowSpanUnite(const OGLTRowSpan& a, const OGLTRowSpan& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return {std::min(a.top, b.top), std::max(a.bottom, b.bottom)};
+}
+
 struct OGLC2DContext {
 public:
   // Surfaces kept side by side, so that passes drawn in turn (a window's surface and overlay)

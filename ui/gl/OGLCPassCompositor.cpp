@@ -86,8 +86,9 @@ OGLCPassCompositor::~OGLCPassCompositor() {
   if (program_) glDeleteProgram(program_);
 }
 
-void OGLCPassCompositor::compose(OGLC2DContext& context, int layer) {
-  if (layer < 0 || layer >= OGLC2DContext::kLayers || !context.drawn()) return;
+OGLTRowSpan OGLCPassCompositor::take(OGLC2DContext& context, int layer) {
+  if (layer < 0 || layer >= OGLC2DContext::kLayers || !context.pixels()) return {};
+  drawn_[layer] = context.drawn();
   int width = context.pixelWidth(), height = context.pixelHeight();
   OGLTRowSpan rows = context.takeChangedRows();
   glBindTexture(GL_TEXTURE_2D, textures_[layer]);
@@ -99,29 +100,40 @@ void OGLCPassCompositor::compose(OGLC2DContext& context, int layer) {
     heights_[layer] = height;
     size_t bytes = static_cast<size_t>(context.stride()) * static_cast<size_t>(height);
     shadows_[layer].assign(context.pixels(), context.pixels() + bytes);
+    rows = {0, height};
   } else if (!rows.empty()) {
-    upload(context, layer, rows);
+    rows = upload(context, layer, rows);
   }
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return rows;
+}
 
+void OGLCPassCompositor::draw(int layer, OGLTRowSpan rows) const {
+  if (layer < 0 || layer >= OGLC2DContext::kLayers || !drawn_[layer] || rows.empty()) return;
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_STENCIL_TEST);
-  glDisable(GL_SCISSOR_TEST);
   glDisable(GL_CULL_FACE);
+  // GL counts rows from the bottom.
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, heights_[layer] - rows.bottom, widths_[layer], rows.bottom - rows.top);
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glUseProgram(program_);
   glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, textures_[layer]);
   glUniform1i(glGetUniformLocation(program_, "layer"), 0);
   glBindVertexArray(vertexArray_);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   glBindVertexArray(0);
   glUseProgram(0);
   glBindTexture(GL_TEXTURE_2D, 0);
+  glDisable(GL_SCISSOR_TEST);
 }
 
-// Uploads the runs of rows that differ from the shadow copy, and updates the copy.
-void OGLCPassCompositor::upload(const OGLC2DContext& context, int layer, OGLTRowSpan rows) {
+// Uploads the runs of rows that differ from the shadow copy, and updates the copy; answers the
+// span from the first to the last row that differed.
+OGLTRowSpan OGLCPassCompositor::upload(const OGLC2DContext& context, int layer, OGLTRowSpan rows) {
   auto stride = static_cast<size_t>(context.stride());
   const uint8_t* pixels = context.pixels();
   uint8_t* shadow = shadows_[layer].data();
@@ -129,6 +141,7 @@ void OGLCPassCompositor::upload(const OGLC2DContext& context, int layer, OGLTRow
     size_t offset = static_cast<size_t>(y) * stride;
     return std::memcmp(pixels + offset, shadow + offset, stride) != 0;
   };
+  OGLTRowSpan changed;
   for (int y = rows.top; y < rows.bottom;) {
     if (!differs(y)) {
       ++y;
@@ -140,5 +153,7 @@ void OGLCPassCompositor::upload(const OGLC2DContext& context, int layer, OGLTRow
     std::memcpy(shadow + offset, pixels + offset, length);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, context.pixelWidth(), y - first, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                     pixels + offset);
+    changed = {changed.empty() ? first : changed.top, y};
   }
+  return changed;
 }

@@ -214,18 +214,15 @@ bool QELBWidget::post(const Ref<LLKCMessage>& message) {
   return owner->sched([parent, message] { parent->onMessaged(message); });
 }
 
-bool QELBWidget::poke(const Ref<LLKCMessage>& message) {
-  QELBWindow* owner = window_.load();
-  if (!message || !owner) return false;
-  Ref<QELBWidget> self(this);
-  return owner->sched([self, message] { self->onMessaged(message); });
-}
+bool QELBWidget::poke(const Ref<LLKCMessage>& message) { return pokeAfter(message, false, 0); }
 
-bool QELBWidget::poke(const Ref<LLKCMessage>& message, uint32_t afterMs) {
+bool QELBWidget::poke(const Ref<LLKCMessage>& message, uint32_t afterMs) { return pokeAfter(message, true, afterMs); }
+
+bool QELBWidget::pokeAfter(const Ref<LLKCMessage>& message, bool delayed, uint32_t afterMs) {
   QELBWindow* owner = window_.load();
   if (!message || !owner) return false;
   Ref<QELBWidget> self(this);
-  return owner->sched([self, message] { self->onMessaged(message); }, afterMs);
+  return owner->schedFor(self, [self, message] { self->onMessaged(message); }, delayed, afterMs);
 }
 
 bool QELBWidget::queue(const OGLTInputEvent& record) {

@@ -123,6 +123,9 @@ public:
   // a window). Call it whenever what the widget shows changes other than through the setters
   // of the widget classes, which ask by themselves.
   void redraw();
+  // Whether the widget asks by itself (redraw) for everything the pointer moving over it
+  // changes; false: the window draws again the top-level widget the pointer leaves or reaches.
+  virtual bool asksForHoverRedraws() const { return false; }
   // Where children are placed, in local coordinates; bounds here.
   virtual OGLTRect space();
 
@@ -193,6 +196,7 @@ protected:
   QELCWidgets* owningList();
 
 private:
+  bool pokeAfter(const Ref<LLKCMessage>& message, bool delayed, uint32_t afterMs);
   bool queue(const OGLTInputEvent& record);
   void moveFrame(const OGLTRect& frame);
 

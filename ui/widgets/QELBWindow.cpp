@@ -80,6 +80,18 @@ bool QELBWindow::sched(std::function<void()> task, uint32_t afterMs) {
                      true, afterMs);
 }
 
+// Work for one widget changes what its top-level widget shows: the frame after it draws that
+// one again.
+bool QELBWindow::schedFor(const Ref<QELBWidget>& widget, std::function<void()> task, bool delayed, uint32_t afterMs) {
+  return task && widget &&
+         schedule(
+             [this, widget, task = std::move(task)] {
+               task();
+               if (owns(widget.get())) redrawTopLevelOf(widget.get());
+             },
+             delayed, afterMs);
+}
+
 // Tasks name the window without holding it: its loop keeps it alive while it runs, and drops
 // the tasks when it ends (a task holding the window would keep a never-started one for ever).
 bool QELBWindow::post(Ref<LLKCMessage> message) {

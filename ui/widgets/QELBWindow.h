@@ -86,6 +86,9 @@ public:
   bool sched(std::function<void()> task);
   bool sched(std::function<void()> task, uint32_t afterMs);
   bool post(Ref<LLKCMessage> message);
+  // Work for one widget (its poke), now or after a delay: the frame after it draws again only the
+  // top-level widget that holds it. False when the window no longer takes work.
+  bool schedFor(const Ref<QELBWidget>& widget, std::function<void()> task, bool delayed, uint32_t afterMs);
   // Messages that climbed to the top of the tree; the default handles the GL window's own
   // cross-thread commands.
   bool onMessaged(const Ref<LLKCMessage>& message) override;
@@ -129,6 +132,9 @@ private:
   // Redrawing: damage from the frame's input, from changes of the top-level widgets and the
   // theme; whether the pass on the context draws the widget.
   void noteInputDamage(const OGLTInputQueue& queue);
+  bool asksForItsHover(QELBWidget* topLevel, const OGLTPoint& point);
+  void redrawHolders();
+  void redrawTopLevelOf(QELBWidget* widget);
   void noteTopLevelDamage();
   void takeDamageForPasses();
   void beginPass(OGLC2DContext* ctx);
@@ -203,5 +209,6 @@ private:
   std::vector<TopLevelLook> looks_;
   std::vector<OGLTPoint> cursorPoints_, lastCursorPoints_;
   int32_t heldButton_ = 0;
+  bool clickSeen_ = false;  // a press or release came: its holders are drawn again after it
   QELTWindowTweaks drawnTweaks_ = kWindowTweaks;
 };

@@ -101,6 +101,15 @@ bool QELCWidgets::move(const QELBWidget* widget, bool toTop) {
   return true;
 }
 
+bool QELCWidgets::atEdge(const QELBWidget* widget, bool top) const {
+  for (const Member& member : members_) {
+    if (member.widget.get() != widget) continue;
+    const std::vector<Ref<QELBWidget>>& list = buckets_[member.bucket];
+    return !list.empty() && (top ? list.back() : list.front()).get() == widget;
+  }
+  return false;
+}
+
 bool QELCWidgets::raise(const QELBWidget* widget) { return move(widget, true); }
 
 bool QELCWidgets::lower(const QELBWidget* widget) { return move(widget, false); }

@@ -52,6 +52,9 @@ public:
   // comparator nothing moves.
   bool raise(const QELBWidget* widget);
   bool lower(const QELBWidget* widget);
+  // Whether the member lies on top (or at the bottom) of its layer already: raising (lowering)
+  // it changes nothing. False for a non-member.
+  bool atEdge(const QELBWidget* widget, bool top) const;
   // Moves a member to the bucket of its current layer; false for a non-member.
   bool relayer(const QELBWidget* widget);
 

@@ -39,14 +39,20 @@ void QELFChildListDetachAllBut(QELCWidgets& list, QELPChildOwner& owner, const R
   owner.onChildsChanged();
 }
 
+// A widget already where it is moved to changes nothing: its owner is not told (it would draw
+// everything again).
 bool QELFChildListRaise(QELCWidgets& list, QELPChildOwner& owner, const QELBWidget* widget) {
-  if (!(widget && owner.holdsChild(widget) && list.raise(widget))) return false;
+  if (!(widget && owner.holdsChild(widget))) return false;
+  if (list.atEdge(widget, true)) return true;
+  if (!list.raise(widget)) return false;
   owner.onChildsChanged();
   return true;
 }
 
 bool QELFChildListLower(QELCWidgets& list, QELPChildOwner& owner, const QELBWidget* widget) {
-  if (!(widget && owner.holdsChild(widget) && list.lower(widget))) return false;
+  if (!(widget && owner.holdsChild(widget))) return false;
+  if (list.atEdge(widget, false)) return true;
+  if (!list.lower(widget)) return false;
   owner.onChildsChanged();
   return true;
 }
