@@ -75,8 +75,8 @@ TEST_F(DatasetTool, ARunThatFailsLeavesTheDatasetItFindsWhole) {
     ProgramRun refused = run(c.arguments);
     EXPECT_EQ(refused.status, c.status) << refused.err;
     EXPECT_NE(refused.err.find(c.said), std::string::npos) << refused.err;
-    EXPECT_EQ(ProgramRunContents(file("synthetic0.jpg")), picture);
-    EXPECT_EQ(ProgramRunContents(file("synthetic0.json")), notes);
+    EXPECT_TRUE(ProgramRunContents(file("synthetic0.jpg")) == picture) << "the picture was changed";
+    EXPECT_TRUE(ProgramRunContents(file("synthetic0.json")) == notes) << "the annotations were changed";
     EXPECT_EQ(entries(work.file("coco")), before) << "a file was left beside the dataset, or one went missing";
   }
 }
