@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
+#include <string>
 
 namespace {
 
@@ -15,27 +17,53 @@ using Json = nlohmann::ordered_json;
 
 enum class Outcome { written, tooDeep, tooLong };
 
-// A scalar as the JSON library writes it, so that numbers read back exactly and keep their form
-// (a real stays a real: 30.0, not 30). Text that is not UTF-8 is written with replacement
-// characters rather than refused.
-std::string scalarText(const Json& scalar) { return scalar.dump(-1, ' ', false, Json::error_handler_t::replace); }
+// How much longer than the compact text the indented one may be.
+constexpr size_t kLayoutGrowth = 3;
+// Below this the indented text is not judged before it is whole: its start alone may be mostly
+// layout.
+constexpr size_t kJudgedLength = size_t{64} << 10;
 
-std::string numberText(const JSKCNumber& number) {
+// A scalar as the JSON library writes it, so that reals read back exactly and keep their form (a
+// real stays a real: 30.0, not 30). Text that is not UTF-8 is written with replacement characters
+// rather than refused.
+void appendScalar(std::string& text, const Json& scalar) {
+  text += scalar.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// Whole numbers and plain text, most of what settings hold, are written directly.
+template <typename Whole>
+void appendWhole(std::string& text, Whole value) {
+  char digits[24];
+  text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+void appendString(std::string& text, const std::string& string) {
+  const bool plain = std::all_of(string.begin(), string.end(), [](char c) {
+    return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7f && c != '"' && c != '\\';
+  });
+  if (!plain) return appendScalar(text, string);
+  text += '"';
+  text += string;
+  text += '"';
+}
+
+void appendNumber(std::string& text, const JSKCNumber& number) {
   switch (number.form()) {
     case JSKCNumber::Form::real:
-      return scalarText(number.realValue());
+      return appendScalar(text, number.realValue());
     case JSKCNumber::Form::signedInt:
-      return scalarText(*number.sintValue());
+      return appendWhole(text, *number.sintValue());
     case JSKCNumber::Form::unsignedInt:
-      return scalarText(*number.uintValue());
+      return appendWhole(text, *number.uintValue());
     case JSKCNumber::Form::boolean:
-      return *number.boolValue() ? "true" : "false";
+      text += *number.boolValue() ? "true" : "false";
+      return;
   }
-  return "null";
 }
 
 // Appends a value tree to the text, member by member (linear in what is written), and stops as
-// soon as the text passes its limit or the tree nests too deeply.
+// soon as the text passes its limit, the tree nests too deeply or, indented, the layout has made
+// the text more than kLayoutGrowth times as long as its content.
 class Layout {
 public:
   Layout(std::string& text, bool indented, size_t limit) : text_(text), indented_(indented), limit_(limit) {}
@@ -47,10 +75,10 @@ public:
         text_ += "null";
         break;
       case JSKBValue::Kind::string:
-        text_ += scalarText(value.asString()->string());
+        appendString(text_, value.asString()->string());
         break;
       case JSKBValue::Kind::number:
-        text_ += numberText(*value.asNumber());
+        appendNumber(text_, *value.asNumber());
         break;
       case JSKBValue::Kind::array: {
         const JSKCArray& array = *value.asArray();
@@ -60,14 +88,18 @@ public:
       case JSKBValue::Kind::frame: {
         const JSKCFrame& frame = *value.asFrame();
         return members('{', '}', frame.count(), depth, [&](size_t i) {
-          text_ += scalarText(frame.labelAtIndex(i));
-          text_ += indented_ ? ": " : ":";
+          appendString(text_, frame.labelAtIndex(i));
+          text_ += ':';
+          if (indented_) lay(" ");
           return this->value(*frame.fetchAtIndex(i), depth + 1);
         });
       }
     }
-    return fits();
+    return fits(text_.size() >= kJudgedLength);
   }
+
+  // Whether the layout made the whole text more than kLayoutGrowth times as long as its content.
+  bool multiplied() const { return fits(true) != Outcome::written; }
 
 private:
   template <typename Member>
@@ -80,24 +112,31 @@ private:
     }
     if (count > 0) breakLine(depth);
     text_ += close;
-    return fits();
+    return fits(text_.size() >= kJudgedLength);
   }
 
   void breakLine(unsigned depth) {
     if (!indented_) return;
-    text_ += '\n';
+    lay("\n");
+    laid_ += 2 * size_t{depth};
     text_.append(2 * size_t{depth}, ' ');
   }
+  void lay(const char* space) {
+    laid_ += std::char_traits<char>::length(space);
+    text_ += space;
+  }
 
-  Outcome fits() const { return text_.size() > limit_ ? Outcome::tooLong : Outcome::written; }
+  Outcome fits(bool judgeLayout) const {
+    if (text_.size() > limit_) return Outcome::tooLong;
+    const size_t content = text_.size() - laid_;
+    return judgeLayout && laid_ > (kLayoutGrowth - 1) * content ? Outcome::tooLong : Outcome::written;
+  }
 
   std::string& text_;
   bool indented_;
   size_t limit_;
+  size_t laid_ = 0;  // bytes of line breaks, indentation and spaces
 };
-
-// How much longer than the compact text the indented one may be.
-constexpr size_t kLayoutGrowth = 3;
 
 }  // namespace
 
@@ -112,8 +151,14 @@ bool JSKCWriter::writeToString(const JSKCFrame* frame, std::string& text, std::s
   try {
     // Room for the line end that closes the text.
     const size_t limit = maxLength - 1;
-    std::string compact;
-    switch (Layout(compact, false, limit).value(*frame, 0)) {
+    std::string written;
+    Layout indented(written, true, limit);
+    Outcome outcome = indented.value(*frame, 0);
+    if (outcome == Outcome::tooLong || (outcome == Outcome::written && indented.multiplied())) {
+      written.clear();
+      outcome = Layout(written, false, limit).value(*frame, 0);
+    }
+    switch (outcome) {
       case Outcome::tooDeep:
         return fail("it nests deeper than " + std::to_string(maxDepth) + " levels");
       case Outcome::tooLong:
@@ -121,10 +166,7 @@ bool JSKCWriter::writeToString(const JSKCFrame* frame, std::string& text, std::s
       case Outcome::written:
         break;
     }
-    std::string indented;
-    const bool layOut =
-        Layout(indented, true, std::min(limit, kLayoutGrowth * compact.size())).value(*frame, 0) == Outcome::written;
-    text = layOut ? std::move(indented) : std::move(compact);
+    text = std::move(written);
     text += '\n';
     return true;
   } catch (const std::exception&) {  // out of memory
