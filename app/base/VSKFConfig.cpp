@@ -1,5 +1,6 @@
 #include "app/base/VSKFConfig.h"
 
+#include <charconv>
 #include <string>
 
 #include "framework/core/JSKCNumber.h"
@@ -8,14 +9,24 @@
 
 namespace {
 
-// Drops the entry under the label when it is there and the check says it is not of its kind.
+// Drops the entry under the label when it is there and the check finds a problem with it ("is not
+// a size"); "" from the check keeps it.
 template <typename Check>
-void dropUnless(JSKCFrame& state, std::string_view key, const char* label, const char* kind, Check fits) {
-  Ref<JSKBValue> saved = state.fetchForLabel(label);
-  if (!saved || fits(state)) return;
-  LLKFLog("vesko : the saved state of %s has a \"%s\" that is not %s; it is dropped", std::string(key).c_str(), label,
-          kind);
+void dropUnless(JSKCFrame& state, std::string_view key, const char* label, Check problem) {
+  if (!state.fetchForLabel(label)) return;
+  const std::string found = problem(state);
+  if (found.empty()) return;
+  LLKFLog("vesko : the saved state of %s has a \"%s\" that %s; it is dropped", std::string(key).c_str(), label,
+          found.c_str());
   (void)state.removeForLabel(label);
+}
+
+bool withinReach(float value, float least) { return value >= least && value <= kVSKScreenReach; }
+
+// The shortest text that reads back as the value: "30", "1.8446744e+19".
+std::string numberText(float value) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
 }  // namespace
@@ -30,17 +41,23 @@ Ref<JSKCFrame> VSKFConfigMake(JSKCFrame& config, std::string_view key) {
 
 bool VSKFConfigCheckViewState(JSKCFrame& state, std::string_view key) {
   for (const char* label : {"visible", "rolled"})
-    dropUnless(state, key, label, "true or false", [label](const JSKCFrame& frame) {
+    dropUnless(state, key, label, [label](const JSKCFrame& frame) {
       Ref<JSKCNumber> flag = refCast<JSKCNumber>(frame.fetchForLabel(label));
-      return flag && flag->form() == JSKCNumber::Form::boolean;
+      return flag && flag->form() == JSKCNumber::Form::boolean ? "" : "is not true or false";
     });
-  dropUnless(state, key, "position", "a point", [](const JSKCFrame& frame) {
+  dropUnless(state, key, "position", [](const JSKCFrame& frame) -> std::string {
     OGLTPoint point;
-    return OGL::fetchPoint(frame, point, "position") == kOGLCodingDone;
+    if (OGL::fetchPoint(frame, point, "position") != kOGLCodingDone) return "is not a point";
+    if (withinReach(point.x, -kVSKScreenReach) && withinReach(point.y, -kVSKScreenReach)) return "";
+    return "is (" + numberText(point.x) + ", " + numberText(point.y) + "), farther out than any screen reaches (" +
+           numberText(kVSKScreenReach) + " pixels)";
   });
-  dropUnless(state, key, "size", "a size", [](const JSKCFrame& frame) {
+  dropUnless(state, key, "size", [](const JSKCFrame& frame) -> std::string {
     OGLTSize size;
-    return OGL::fetchSize(frame, size, "size") == kOGLCodingDone;
+    if (OGL::fetchSize(frame, size, "size") != kOGLCodingDone) return "is not a size";
+    if (withinReach(size.w, 0) && withinReach(size.h, 0)) return "";
+    return "is " + numberText(size.w) + " × " + numberText(size.h) + ", not a size a screen holds (0 to " +
+           numberText(kVSKScreenReach) + " pixels a side)";
   });
   return state.boolForLabel("visible", false);
 }

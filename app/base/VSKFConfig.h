@@ -12,8 +12,13 @@ Ref<JSKCFrame> VSKFConfigFind(const JSKCFrame& config, std::string_view key);
 // when the key holds something else); null only when it cannot be stored.
 Ref<JSKCFrame> VSKFConfigMake(JSKCFrame& config, std::string_view key);
 
-// Checks a view's saved state before the view is made from it: a "visible" or "rolled" that is
-// not true or false, a "position" that is not a point and a "size" that is not a size are each said in the
-// log and dropped, so the view opens from its defaults and its own save puts good values back
+// The farthest any screen reaches, in pixels: X coordinates are 16-bit.
+inline constexpr float kVSKScreenReach = 32767;
+
+// Checks a view's (or the window's) saved state before the view is made from it: a "visible" or
+// "rolled" that is not true or false, a "position" that is not a point or lies farther out than
+// kVSKScreenReach, and a "size" that is not a size or has a side below 0 or beyond kVSKScreenReach
+// are each said in the log and dropped, so the view opens from its defaults and its own save puts
+// good values back
 // (never the bad ones unchanged). The view's "visible" flag: false when absent or dropped.
 bool VSKFConfigCheckViewState(JSKCFrame& state, std::string_view key);

@@ -7,6 +7,8 @@ Ref<ZRVBView> VSKFWindowOpenView(QELBWindow* window, JSKCFrame* settings, Ref<JS
                                  const VSKTViewOpening& opening, const VSKFViewMaker& make) {
   if (!window || window->locate(opening.key)) return nullptr;
   if (!frame && settings) frame = VSKFConfigMake(*settings, opening.key);
+  // Its saved place and size kept to what a screen holds, however the view is opened.
+  if (frame) (void)VSKFConfigCheckViewState(*frame, opening.key);
   Ref<ZRVBView> view = frame ? make(frame) : nullptr;
   if (!view) {
     LLKFConsolePrintf("%s\n", opening.unmade ? opening.unmade : opening.failure);

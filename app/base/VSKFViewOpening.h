@@ -1,9 +1,9 @@
 #pragma once
 // The one way every view of the workbench is opened: the view's settings frame is the one given,
 // else the window's settings entry under the view's key (made when missing); the view is made
-// from it, titled, marked to leave the window when closed, shown and attached. A view already
-// open (its key is a child's alias) is left alone. Failures are printed with the opener's message
-// and leave the window as it was.
+// from it (what VSKFConfigCheckViewState refuses dropped first), titled, marked to leave the window when closed, shown
+// and attached. A view already open (its key is a child's alias) is left alone. Failures are printed with the opener's
+// message and leave the window as it was.
 //
 // Window's thread only.
 #include <functional>

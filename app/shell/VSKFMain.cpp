@@ -2,7 +2,8 @@
 // started in that order and stopped in the reverse one. The window's loop runs on this thread;
 // when it ends (closed, quit, SIGINT, SIGTERM or SIGHUP) the application stops and writes the settings.
 // The loaded solutions go next, before the GL layer, and a plug-in whose hook does not return
-// within half a second is not waited for: the log names it and the program ends without it. A start that fails says why
+// within half a second is not waited for: the log names it and the program ends without it.
+// Mesa's shader disk cache is off unless the environment sets it. A start that fails says why
 // and exits with 1. "--help" prints the usage and exits 0; a slip on the command line prints it
 // on standard error and exits 2, before anything starts.
 #include <cstdio>
@@ -21,6 +22,14 @@ namespace {
 
 // How long ending waits for the plug-ins' hooks, in seconds.
 constexpr double kEndingGrace = 0.5;
+
+// Mesa writes its on-disk shader cache from a thread of the lowest priority (SCHED_IDLE, its
+// affinity widened to every CPU) and the GL layer's teardown waits for it; even a process that
+// ends without the teardown is not gone until that thread has run its own exit. On a machine whose
+// CPUs are all busy it is not scheduled for a second or more, so ending would wait for it. The
+// workbench compiles a handful of small shaders at start: it goes without the cache unless the
+// user's environment asks for it.
+void keepEndingFromTheShaderCache() { setenv("MESA_SHADER_CACHE_DISABLE", "true", /*overwrite=*/0); }
 
 // Runs the window with the application around it; false when either could not start.
 bool run(int argc, char** argv) {
@@ -55,6 +64,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vesko : cannot start the console\n");
     return 1;
   }
+  keepEndingFromTheShaderCache();
   const bool gl = OGLFInit();
   const bool ran = gl && run(argc, argv);
   if (!gl) LLKFLog("vesko : cannot start the GL layer (is there a display?)");

@@ -1,7 +1,6 @@
 #include "app/shell/VSKFWindowFrame.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "app/base/VSKFConfig.h"
 #include "ui/gl/OGLFValueCoding.h"
@@ -16,12 +15,8 @@ VSKTWindowFrame VSKFWindowSavedFrame(JSKCFrame& settings) {
   if (OGL::fetchPoint(*state, position, "position") == kOGLCodingDone)
     saved.position = QELBView::placeablePoint(position);
   OGLTSize size;
-  if (OGL::fetchSize(*state, size, "size") == kOGLCodingDone) {
-    auto atLeast = [](float value, float smallest) {
-      return std::isfinite(value) ? std::max(value, smallest) : smallest;
-    };
-    saved.size = OGLTSize{atLeast(size.w, kVSKSmallestWindow.w), atLeast(size.h, kVSKSmallestWindow.h)};
-  }
+  if (OGL::fetchSize(*state, size, "size") == kOGLCodingDone)
+    saved.size = OGLTSize{std::max(size.w, kVSKSmallestWindow.w), std::max(size.h, kVSKSmallestWindow.h)};
   return saved;
 }
 

@@ -17,8 +17,9 @@ struct VSKTWindowFrame {
 };
 
 // What was saved: each part that is missing is left to the window's defaults; a part that is not
-// a point or a size is said in the log and dropped (as a view's state is); a saved size is at
-// least kVSKSmallestWindow. Reading makes the "ui.window" entry when it is missing.
+// a point or a size, or beyond what a screen holds, is said in the log and dropped (as a view's
+// state is: VSKFConfigCheckViewState); a saved size is at least kVSKSmallestWindow. Reading makes the "ui.window" entry
+// when it is missing.
 VSKTWindowFrame VSKFWindowSavedFrame(JSKCFrame& settings);
 // Stores the window's frame (window coordinates: its top left corner and size).
 void VSKFWindowStoreFrame(JSKCFrame& settings, const OGLTRect& frame);

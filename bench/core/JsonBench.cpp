@@ -1,6 +1,8 @@
 // Reading a JSON object of many members: our linear parse (into an ordered document, and on
-// into a frame) against nlohmann's ordered parse, which looks every key up in a list (n²).
+// into a frame) against nlohmann's ordered parse, which looks every key up in a list (n²); and
+// writing a frame of many members back, which is linear too.
 #include "framework/core/JSKCReader.h"
+#include "framework/core/JSKCWriter.h"
 #include "framework/core/JSKFParse.h"
 
 #include <benchmark/benchmark.h>
@@ -32,6 +34,17 @@ void BM_ReaderFrame(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ReaderFrame)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_WriterFrame(benchmark::State& state) {
+  Ref<JSKCFrame> frame = JSKCReader::reader()->readFromString(objectOf(state.range(0)));
+  Ref<JSKCWriter> writer = JSKCWriter::writer();
+  for (auto _ : state) {
+    std::string text;
+    benchmark::DoNotOptimize(writer->writeToString(frame.get(), text));
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_WriterFrame)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
 
 // The reference: nlohmann's own ordered parse (kept to sizes that end in seconds).
 void BM_NlohmannOrdered(benchmark::State& state) {

@@ -65,33 +65,34 @@ Ref<JSKBValue> convert(const Json& json, unsigned depth) {
 
 Ref<JSKCReader> JSKCReader::reader() { return adoptRef(new JSKCReader()); }
 
-Ref<JSKCFrame> JSKCReader::readFromString(std::string_view text, std::string* problem) const {
-  std::string why;
-  Ref<JSKCFrame> frame;
+Ref<JSKCFrame> JSKCReader::readFromString(std::string_view text, std::string* reason) const {
+  auto fail = [reason](std::string why) -> Ref<JSKCFrame> {
+    if (reason) *reason = std::move(why);
+    return nullptr;
+  };
   try {
     Json json;
-    if (JSKFParseOrdered(text, &json, JSKDuplicateKeys::keepLast, &why)) {
-      if (!json.is_object()) why = "is not a JSON object";
-      else if (Ref<JSKBValue> value = convert(json, 0)) frame = Ref<JSKCFrame>(value->asFrame());
-      else why = "is nested deeper than " + std::to_string(maxDepth) + " levels";
-    }
+    std::string problem;
+    if (!JSKFParseOrdered(text, &json, JSKDuplicateKeys::keepLast, &problem)) return fail(problem);
+    if (!json.is_object()) return fail("is not a JSON object");
+    Ref<JSKBValue> value = convert(json, 0);
+    if (!value) return fail("nests deeper than " + std::to_string(maxDepth) + " levels");
+    return Ref<JSKCFrame>(value->asFrame());
   } catch (const std::exception&) {
-    why = "cannot be read: out of memory";
+    return fail("cannot be read: out of memory");
   }
-  if (!frame && problem) *problem = why;
-  return frame;
 }
 
-Ref<JSKCFrame> JSKCReader::readFromPath(const char* path, std::string* problem) const {
-  std::string contents, reason;
-  if (!LLKFReadFile(path, contents, &reason)) {
-    if (problem) *problem = reason;
+Ref<JSKCFrame> JSKCReader::readFromPath(const char* path, std::string* reason) const {
+  std::string contents, why;
+  Ref<JSKCFrame> frame;
+  if (LLKFReadFile(path, contents, &why)) {
+    frame = readFromString(contents, &why);
+    if (!frame) LLKFLog("JSKCReader : %s: %s", path, why.c_str());
+  } else if (LLKFDoesFilePathExists(path)) {
     // A missing file is the caller's to report (often a first start, not a problem).
-    if (LLKFDoesFilePathExists(path)) LLKFLog("JSKCReader : %s %s", path, reason.c_str());
-    return nullptr;
+    LLKFLog("JSKCReader : %s %s", path, why.c_str());
   }
-  Ref<JSKCFrame> frame = readFromString(contents, &reason);
-  if (!frame) LLKFLog("JSKCReader : %s %s", path, reason.c_str());
-  if (!frame && problem) *problem = reason;
+  if (!frame && reason) *reason = why;
   return frame;
 }

@@ -2,19 +2,19 @@
 // Reads a JSON document whose top value is an object into a frame.
 #include "framework/core/JSKCFrame.h"
 
-#include <string>
 #include <string_view>
 
 class JSKCReader : public LLKBObject {
 public:
   [[nodiscard]] static Ref<JSKCReader> reader();
 
-  // The frame, or null when the file is missing, unreadable, not JSON, nested deeper than
-  // maxDepth or not an object at the top. Never an empty frame in place of a failure. With a
-  // problem given, a failure says there why: "not JSON at line L, column C: ...", "is not a JSON
-  // object", "is nested deeper than N", or why the file cannot be read.
-  Ref<JSKCFrame> readFromPath(const char* path, std::string* problem = nullptr) const;
-  Ref<JSKCFrame> readFromString(std::string_view text, std::string* problem = nullptr) const;
+  // The frame, or null when the file is missing, unreadable, not JSON, holds a number out of
+  // range, is nested deeper than maxDepth or not an object at the top; the reason in *reason when
+  // given ("not JSON at line 3, column 5: …", "the number 1e400 at line 2, column 7 is out of
+  // range", "nests deeper than 256 levels", "is not a JSON object"). Never an empty frame in place
+  // of a failure. Reading a file that exists and fails logs the reason with the path.
+  Ref<JSKCFrame> readFromPath(const char* path, std::string* reason = nullptr) const;
+  Ref<JSKCFrame> readFromString(std::string_view text, std::string* reason = nullptr) const;
 
   static constexpr unsigned maxDepth = 256;
 

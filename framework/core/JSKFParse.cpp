@@ -13,7 +13,8 @@ using Json = nlohmann::ordered_json;
 // without the library's tag ("[json.exception.parse_error.101] parse error") and its parser state
 // ("syntax error while parsing value - ").
 std::string plainParseError(std::string text) {
-  constexpr std::string_view kTag = "[json.exception.", kParseError = "parse error", kState = "syntax error while parsing ";
+  constexpr std::string_view kTag = "[json.exception.", kParseError = "parse error",
+                             kState = "syntax error while parsing ";
   if (size_t end = text.find("] "); text.starts_with(kTag) && end != std::string::npos) text.erase(0, end + 2);
   if (text.starts_with(kParseError)) text.erase(0, kParseError.size());
   if (size_t state = text.find(kState); state != std::string::npos)
@@ -53,13 +54,18 @@ public:
   bool start_array(std::size_t) override { return open(Json::array()); }
   bool end_array() override { return close(); }
 
-  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& problem) override {
-    problem_ = "not JSON" + plainParseError(problem.what());
+  bool parse_error(std::size_t position, const std::string& token,
+                   const nlohmann::detail::exception& problem) override {
+    // A number too large for a double is JSON all the same: the number is the problem, not the text.
+    if (problem.id == kNumberOverflow) outOfRange_ = token;
+    else problem_ = "not JSON" + plainParseError(problem.what());
     problemAt_ = position;
     return false;
   }
 
   const std::string& problem() const { return problem_; }
+  // The number that is out of range, when that is the problem.
+  const std::string& outOfRange() const { return outOfRange_; }
   // How many bytes the parser had read when it met the problem (one past the text at its end).
   std::size_t problemAt() const { return problemAt_; }
 
@@ -108,19 +114,35 @@ private:
   JSKDuplicateKeys duplicates_;
   std::vector<Open> open_;
   Json* slot_ = nullptr;
+  static constexpr int kNumberOverflow = 406;
+
   std::string problem_;
+  std::string outOfRange_;
   std::size_t problemAt_ = 0;
 };
 
-// The problem of a NUL byte at offset, placed as the parser places its own: lines from 1, the
-// column of the byte itself from 1.
-std::string nulByteAt(std::string_view text, size_t offset) {
+// Where the byte at offset stands, as the parser places its own problems: "line 3, column 5", lines
+// from 1, the column of the byte itself from 1.
+std::string placeOf(std::string_view text, size_t offset) {
   const std::string_view before = text.substr(0, offset);
   const size_t newline = before.rfind('\n');
   const auto line = 1 + std::count(before.begin(), before.end(), '\n');
   const size_t column = offset - (newline == std::string_view::npos ? 0 : newline + 1) + 1;
-  return "not JSON at line " + std::to_string(line) + ", column " + std::to_string(column) +
-         ": a NUL byte, which JSON allows only escaped in a string";
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+std::string nulByteAt(std::string_view text, size_t offset) {
+  return "not JSON at " + placeOf(text, offset) + ": a NUL byte, which JSON allows only escaped in a string";
+}
+
+std::string problemOf(const Builder& builder, std::string_view text) {
+  if (const std::string& number = builder.outOfRange(); !number.empty()) {
+    // A number of a thousand digits is named by its first ones.
+    constexpr size_t kNamed = 24;
+    const std::string named = number.size() > kNamed ? number.substr(0, kNamed) + "…" : number;
+    return "the number " + named + " at " + placeOf(text, builder.problemAt() - number.size()) + " is out of range";
+  }
+  return builder.problem().empty() ? "not JSON" : builder.problem();
 }
 
 }  // namespace
@@ -141,7 +163,7 @@ bool JSKFParseOrdered(std::string_view text, nlohmann::ordered_json* out, JSKDup
       return false;
     }
     if (!parsed) {
-      if (error) *error = builder.problem().empty() ? "not JSON" : builder.problem();
+      if (error) *error = problemOf(builder, readable);
       return false;
     }
     *out = std::move(document);

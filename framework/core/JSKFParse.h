@@ -13,6 +13,7 @@ enum class JSKDuplicateKeys {
 };
 
 // True with the document in *out; false with the reason in *error: "not JSON at line L, column
-// C: <what the parser met>", or "<entry>: is given twice" where entry is the key's path ("processors[2].label").
+// C: <what the parser met>", "the number 1e400 at line L, column C is out of range" (beyond a
+// double), or "<entry>: is given twice" where entry is the key's path ("processors[2].label").
 [[nodiscard]] bool JSKFParseOrdered(std::string_view text, nlohmann::ordered_json* out, JSKDuplicateKeys duplicates,
                                     std::string* error);

@@ -43,6 +43,9 @@ inline constexpr size_t kLLKReadFileLimit = size_t{256} << 20;
 // Only regular files are read: a pipe would wait for a writer for ever, a device could never end.
 bool LLKFReadFile(const char* path, std::string& contents, std::string* reason = nullptr,
                   size_t limit = kLLKReadFileLimit);
+// What kind of thing a file mode (st_mode) names, as messages say it: "a regular file", "a
+// folder", "a FIFO", "a character device", "a block device", "a socket", "a symbolic link".
+std::string LLKFFileKindText(unsigned mode);
 // A number of bytes as people read it: "8 MiB", "64 KiB", "100 bytes".
 std::string LLKFByteCountText(size_t bytes);
 // A path returned by the functions above as a string, the block freed; "" for null.

@@ -1,10 +1,14 @@
 #include "framework/substrate/MRKCModule.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
+#include "framework/core/LLKFFiles.h"
 #include "framework/core/LLKFLog.h"
 
 namespace {
@@ -27,6 +31,15 @@ std::string absoluteFile(const std::filesystem::path& path) {
   if (!std::filesystem::is_regular_file(path, error)) return {};
   std::filesystem::path absolute = std::filesystem::absolute(path, error);
   return error ? std::string() : absolute.lexically_normal().string();
+}
+
+// A name with a "/" is a path, never searched for.
+bool isPath(const std::string& name) { return name.find('/') != std::string::npos; }
+
+// The path a module name with a "/" stands for: relative ones are taken from base.
+std::filesystem::path pathOf(const std::string& name, const std::string& base) {
+  std::filesystem::path path(name);
+  return path.is_relative() && !base.empty() ? std::filesystem::path(base) / path : path;
 }
 
 // The build tree puts every module into <build>/modules; this library lives in
@@ -59,11 +72,7 @@ Ref<MRKCModule> MRKCModule::moduleWithPath(const std::string& path, MRKCSubstrat
 
 std::string MRKCModule::resolve(const std::string& name, const std::string& base) {
   if (name.empty()) return {};
-  if (name.find('/') != std::string::npos) {
-    std::filesystem::path path(name);
-    if (path.is_relative() && !base.empty()) path = std::filesystem::path(base) / path;
-    return absoluteFile(path);
-  }
+  if (isPath(name)) return absoluteFile(pathOf(name, base));
   std::string file = name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0 ? name : name + ".so";
   std::vector<std::filesystem::path> folders;
   if (const char* list = std::getenv("VESKO_MODULE_PATH")) {
@@ -79,6 +88,13 @@ std::string MRKCModule::resolve(const std::string& name, const std::string& base
   for (const auto& folder : folders)
     if (std::string found = folder.empty() ? std::string() : absoluteFile(folder / file); !found.empty()) return found;
   return {};
+}
+
+std::string MRKCModule::notFound(const std::string& name, const std::string& base) {
+  if (!isPath(name)) return "module " + name + " not found (searched VESKO_MODULE_PATH and the build tree)";
+  struct stat status {};
+  if (stat(pathOf(name, base).c_str(), &status) != 0) return "module " + name + " not found: " + std::strerror(errno);
+  return "module " + name + " is " + LLKFFileKindText(status.st_mode) + ", not a library file";
 }
 
 void MRKCModule::unload(MRKCSubstrate* substrate) {

@@ -151,7 +151,9 @@ bool MRKFSolutionCheck(const std::string& path, std::string* error) {
   if (!MRKFSolutionRead(path, &solution, error)) return false;
   for (size_t i = 0; i < solution.modules.size(); ++i)
     if (MRKCModule::resolve(solution.modules[i], solution.folder).empty()) {
-      if (error) *error = path + ": modules[" + std::to_string(i) + "]: " + MRKCModule::notFound(solution.modules[i]);
+      if (error)
+        *error = path + ": modules[" + std::to_string(i) +
+                 "]: " + MRKCModule::notFound(solution.modules[i], solution.folder);
       return false;
     }
   return true;

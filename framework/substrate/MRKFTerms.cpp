@@ -166,9 +166,22 @@ Ref<MRKBTerm> decodeNumber(const JSKCNumber& number) {
 }
 
 // JSON nests deeper than the reader lets terms nest only in files made to break it.
+const std::string& tooDeep() {
+  static const std::string problem = "nested deeper than " + std::to_string(MRKCReader::kMaxDepth) + " levels";
+  return problem;
+}
+
+// The problem placed under the entry. Nesting too deep keeps the place of the value it is in: the
+// entries below would name each of the hundreds of levels.
+void placeUnder(std::string* error, const std::string& entry) {
+  if (error && *error != tooDeep()) *error = entry + ": " + *error;
+}
+
+// Each list or frame is one level: the one at depth kMaxDepth (the first past the limit, counted
+// from 0) is refused, whether or not it holds anything.
 Ref<MRKBTerm> decodeJSON(const nlohmann::ordered_json& json, uint32_t flags, std::string* error, int depth) {
-  if (depth > MRKCReader::kMaxDepth) {
-    if (error) *error = "nested too deeply";
+  if (json.is_structured() && depth >= MRKCReader::kMaxDepth) {
+    if (error) *error = tooDeep();
     return nullptr;
   }
   switch (json.type()) {
@@ -185,7 +198,7 @@ Ref<MRKBTerm> decodeJSON(const nlohmann::ordered_json& json, uint32_t flags, std
       for (const auto& [key, value] : json.items()) {
         Ref<MRKBTerm> term = decodeJSON(value, flags, error, depth + 1);
         if (!term) {
-          if (error) *error = "\"" + key + "\": " + *error;
+          placeUnder(error, "\"" + key + "\"");
           return nullptr;
         }
         frame->store(term.get(), key);
@@ -198,7 +211,7 @@ Ref<MRKBTerm> decodeJSON(const nlohmann::ordered_json& json, uint32_t flags, std
       for (const auto& value : json) {
         Ref<MRKBTerm> term = decodeJSON(value, flags, error, depth + 1);
         if (!term) {
-          if (error) *error = "[" + std::to_string(index) + "]: " + *error;
+          placeUnder(error, "[" + std::to_string(index) + "]");
           return nullptr;
         }
         list->append(term.get());

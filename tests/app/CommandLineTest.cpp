@@ -2,13 +2,11 @@
 // and exits 0, a slip prints it on standard error and exits 2, and neither opens a window nor
 // makes a file or folder. The programs run for real, in a folder of their own, on the display.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "app/shell/VSKFCommandLine.h"
+#include "tests/app/ProgramRun.h"
 #include "tests/core/TemporaryFolder.h"
 #include "tests/gl/OGLTestXServer.h"
 
@@ -54,35 +52,6 @@ TEST(CommandLine, HelpAnywhereAsksForTheUsageAndAnyOtherDashIsASlip) {
   EXPECT_EQ(line.layout, "first.json");
 }
 
-struct ProgramRun {
-  int status = -1;  // 124 when it had not ended after 30 s (it opened a window, say)
-  std::string out, err;
-};
-
-std::string contents(const std::string& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-// Runs the program in the folder with its settings, data and home inside another one.
-ProgramRun runIn(const std::string& folder, const std::string& home, const std::string& program,
-          const std::string& arguments) {
-  const std::string out = home + "/.out", err = home + "/.err";
-  const std::string command = "cd '" + folder + "' && VESKO_CONFIG_DIR='" + home + "' XDG_DATA_HOME='" + home +
-                              "' HOME='" + home + "' timeout 30 '" + program + "' " + arguments + " >'" + out +
-                              "' 2>'" + err + "'";
-  int status = std::system(command.c_str());
-  ProgramRun run;
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = contents(out);
-  run.err = contents(err);
-  std::filesystem::remove(out);
-  std::filesystem::remove(err);
-  return run;
-}
-
 bool isEmpty(const std::string& folder) { return std::filesystem::is_empty(folder); }
 
 TEST(CommandLine, TheProgramsPrintTheirUsageOrRefuseASlipWithoutMakingAnything) {
@@ -105,12 +74,30 @@ TEST(CommandLine, TheProgramsPrintTheirUsageOrRefuseASlipWithoutMakingAnything) 
       {VSK_DATASET_PROGRAM, "--bogus", 2, false, "unknown option --bogus"},
       {VSK_DATASET_PROGRAM, "--count 3", 2, false, "the folder comes before the option --count"},
       {VSK_DATASET_PROGRAM, "out --bogus", 2, false, "unknown or incomplete option --bogus"},
+      {VSK_DATASET_PROGRAM, "out --count", 2, false, "unknown or incomplete option --count"},
+      // Every value out of its stated range, or with anything around it, is refused before a
+      // scene is made or a folder written.
+      {VSK_DATASET_PROGRAM, "out --count -1", 2, false, "--count takes a whole number from 0 to 100000, not \"-1\""},
+      {VSK_DATASET_PROGRAM, "out --count abc", 2, false, "--count takes a whole number from 0 to 100000, not \"abc\""},
+      {VSK_DATASET_PROGRAM, "out --count 3junk", 2, false, "--count takes a whole number"},
+      {VSK_DATASET_PROGRAM, "out --count 100001", 2, false, "--count takes a whole number"},
+      {VSK_DATASET_PROGRAM, "out --count ' 3'", 2, false, "--count takes a whole number"},
+      {VSK_DATASET_PROGRAM, "out --seed 4294967296", 2, false, "--seed takes a whole number from 0 to 4294967295"},
+      {VSK_DATASET_PROGRAM, "out --seed +1", 2, false, "--seed takes a whole number"},
+      {VSK_DATASET_PROGRAM, "out --size 46341x46341", 2, false,
+       "--size takes WIDTHxHEIGHT, sides of 8 to 65500 pixels and at most 25000000 pixels, not \"46341x46341\""},
+      {VSK_DATASET_PROGRAM, "out --size 640x480junk", 2, false, "--size takes WIDTHxHEIGHT"},
+      {VSK_DATASET_PROGRAM, "out --size 65501x8", 2, false, "--size takes WIDTHxHEIGHT"},
+      {VSK_DATASET_PROGRAM, "out --size 7x480", 2, false, "--size takes WIDTHxHEIGHT"},
+      {VSK_DATASET_PROGRAM, "out --size x480", 2, false, "--size takes WIDTHxHEIGHT"},
+      {VSK_DATASET_PROGRAM, "out --size 640x", 2, false, "--size takes WIDTHxHEIGHT"},
+      {VSK_DATASET_PROGRAM, "out --size 640", 2, false, "--size takes WIDTHxHEIGHT"},
 #endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.program) + " " + c.arguments);
     TemporaryFolder folder, home;
-    ProgramRun run = runIn(folder.path(), home.path(), c.program, c.arguments);
+    ProgramRun run = ProgramRunIn(folder.path(), home.path(), c.program, c.arguments);
     EXPECT_EQ(run.status, c.status) << run.err;
     const std::string& usage = c.usageOnOutput ? run.out : run.err;
     EXPECT_EQ(usage.find("usage: "), c.usageOnOutput ? 0u : usage.find('\n') + 1) << usage;

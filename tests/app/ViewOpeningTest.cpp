@@ -79,7 +79,13 @@ TEST_F(ViewOpening, RestoringOpensTheVisibleViewsAndSkipsStatesItCannotUse) {
       {"ui.inject", R"({"visible": false})", false, nullptr},
       {"ui.cocofeed", nullptr, false, nullptr},
       // Saved far outside, or in a larger window, or not a size: within reach at the defaults.
-      {"ui.expression", R"({"visible": true, "position": {"x": 1e38, "y": -1e38}})", true, nullptr},
+      // One rule for every place and size: beyond what a screen holds, said and dropped.
+      {"ui.expression", R"({"visible": true, "position": {"x": 1e38, "y": -1e38}})", true,
+       "ui.expression has a \"position\" that is (1e+38, -1e+38), farther out than any screen reaches"},
+      {"ui.inject.keys", R"({"visible": true, "size": {"w": 18446744073709551615, "h": 9223372036854775807}})", true,
+       "ui.inject.keys has a \"size\" that is 1.8446744e+19 × 9.223372e+18, not a size a screen holds"},
+      {"ui.uvc.feed", R"({"visible": true, "size": {"w": 1e308, "h": -3}})", true,
+       "ui.uvc.feed has a \"size\" that is 3.4028235e+38 × -3, not a size a screen holds"},
       {"ui.gist", R"({"visible": true, "position": {"x": 5000, "y": 100}, "size": "big"})", true,
        "ui.gist has a \"size\" that is not a size"},
       {"ui.conversation", R"("not a frame")", false, "the saved state of ui.conversation is not a frame"},
@@ -104,7 +110,7 @@ TEST_F(ViewOpening, RestoringOpensTheVisibleViewsAndSkipsStatesItCannotUse) {
   EXPECT_EQ(timeline->position().x, 30);
   EXPECT_EQ(timeline->position().y, 120);
   // Every view opened can be taken by its title bar: a grip of it lies inside the window.
-  for (const char* key : {"ui.timeline", "ui.expression", "ui.gist"}) {
+  for (const char* key : {"ui.timeline", "ui.expression", "ui.gist", "ui.inject.keys", "ui.uvc.feed"}) {
     SCOPED_TRACE(key);
     QELBWidget* view = window->locate(key);
     ASSERT_TRUE(view);
@@ -121,6 +127,26 @@ TEST_F(ViewOpening, RestoringOpensTheVisibleViewsAndSkipsStatesItCannotUse) {
   // What could not be used is not kept to be written back unchanged.
   EXPECT_FALSE(settings->frameForLabel("ui.qav.seg.fovl")->fetchForLabel("visible"));
   EXPECT_FALSE(settings->frameForLabel("ui.gist")->fetchForLabel("size"));
+  for (const char* key : {"ui.inject.keys", "ui.uvc.feed"}) {
+    SCOPED_TRACE(key);
+    EXPECT_LE(window->locate(key)->size().w, 900) << "opened at its default size";
+    EXPECT_FALSE(settings->frameForLabel(key)->fetchForLabel("size"));
+  }
+}
+
+// A view opened from the menus follows the same rule as one restored at start: a saved size no
+// screen holds is said and dropped, and the view opens at its default size.
+TEST_F(ViewOpening, AViewOpenedFromTheMenusDropsASizeNoScreenHolds) {
+  const VSKTViewOpening opening = {"ui.probe", "Probe", "probe : out of memory", true, true};
+  Ref<JSKCFrame> settings = JSKCReader::reader()->readFromString(R"({"ui.probe": {"size": {"w": 1e308, "h": 1e308}}})");
+  ASSERT_TRUE(settings);
+  Ref<ZRVBView> view = VSKFWindowOpenView(window.get(), settings.get(), nullptr, opening, [](Ref<JSKCFrame> frame) {
+    return Ref<ZRVBView>(makeRef<ProbeView>(kQELViewTitleBar, std::move(frame)));
+  });
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->size().w, 200);
+  EXPECT_EQ(view->size().h, 100);
+  EXPECT_TRUE(saidAbout("ui.probe has a \"size\" that is 3.4028235e+38 × 3.4028235e+38"));
 }
 
 TEST_F(ViewOpening, ReadingTheSavedViewsLeavesGoodSettingsAsTheyAre) {

@@ -16,12 +16,6 @@ namespace {
 
 using WorkbenchEndingTest = WorkbenchFixture;
 
-std::string readWhole(const std::string& path) {
-  std::string text;
-  LLKFReadFile(path.c_str(), text);
-  return text;
-}
-
 TEST_F(WorkbenchEndingTest, SIGHUPEndsItAsSIGTERMDoesWithItsSettingsWritten) {
   writeStatisticsOpenConfig();
   ScreenRect window;
@@ -51,9 +45,9 @@ TEST_F(WorkbenchEndingTest, AFullDiskAtTheEndLeavesTheSettingsOfTheLastRunWhole)
   const std::string key = "kept.by.the.last.run";
   (void)seeded->store(JSKCString::stringWithString(""), key);
   writeConfig(*seeded);
-  (void)seeded->store(JSKCString::stringWithString(std::string(4090 - readWhole(configPath()).size(), 'k')), key);
+  (void)seeded->store(JSKCString::stringWithString(std::string(4090 - fileText(configPath()).size(), 'k')), key);
   writeConfig(*seeded);
-  const std::string before = readWhole(configPath());
+  const std::string before = fileText(configPath());
   ASSERT_EQ(before.size(), 4090u);
 
   ScreenRect window;
@@ -65,7 +59,7 @@ TEST_F(WorkbenchEndingTest, AFullDiskAtTheEndLeavesTheSettingsOfTheLastRunWhole)
   ASSERT_EQ(program->waitForExit(), 0) << program->output();
   EXPECT_NE(program->output().find("the settings are not saved"), std::string::npos) << program->output();
   EXPECT_NE(program->output().find("No space left on device"), std::string::npos) << program->output();
-  EXPECT_EQ(readWhole(configPath()), before) << "the settings of the last run were damaged";
+  EXPECT_EQ(fileText(configPath()), before) << "the settings of the last run were damaged";
 }
 
 // SIGTERM while a solution of two thousand processors loads, its last processor slow to start:

@@ -63,6 +63,12 @@ protected:
     return program;
   }
   std::string configPath() const { return settings.path() + "/vesko/config.json"; }
+  // The whole file; "" when it cannot be read.
+  static std::string fileText(const std::string& path) {
+    std::string text;
+    (void)LLKFReadFile(path.c_str(), text);
+    return text;
+  }
   Ref<JSKCFrame> config() const { return QELFApplicationReadConfig(configPath().c_str()); }
   void writeConfig(const JSKCFrame& frame) const {
     std::filesystem::create_directories(settings.path() + "/vesko");

@@ -393,10 +393,9 @@ TEST_F(WorkbenchTest, ABrokenSolutionPickedWhileTheDemonstrationRunsLeavesItRunn
 }
 
 // Views saved where this window cannot show them (at x = 910 when it opens 640 pixels wide, or
-// at the far ends of the float range) open with a grip of their title bar inside it; that place
-// is for showing only: the timeline is saved where it was left, the statistics view at a place
-// that can be built on (within ±2^20). A saved state that cannot be used is said and not written
-// back unchanged.
+// near the far ends of what a screen reaches) open with a grip of their title bar inside it; that
+// place is for showing only: both are saved where they were left. A saved state that cannot be
+// used is said and not written back unchanged.
 TEST_F(WorkbenchTest, ViewsSavedOutOfTheWindowOpenWithinReach) {
   Ref<JSKCFrame> seeded = JSKCFrame::frame();
   Ref<JSKCFrame> timeline = JSKCFrame::frame();
@@ -406,7 +405,7 @@ TEST_F(WorkbenchTest, ViewsSavedOutOfTheWindowOpenWithinReach) {
   (void)seeded->store(timeline, "ui.timeline");
   Ref<JSKCFrame> stats = JSKCFrame::frame();
   (void)stats->storeBool(true, "visible");
-  (void)OGL::storePoint(*stats, {1e38f, -1e38f}, "position");
+  (void)OGL::storePoint(*stats, {30000, -30000}, "position");
   (void)stats->storeString("big", "size");
   (void)seeded->store(stats, "ui.stats.ctm");
   writeConfig(*seeded);
@@ -429,7 +428,7 @@ TEST_F(WorkbenchTest, ViewsSavedOutOfTheWindowOpenWithinReach) {
     const char* key;
     OGLTPoint position;
   };
-  for (const Left& left : {Left{"ui.timeline", {910, 100}}, Left{"ui.stats.ctm", {1 << 20, -(1 << 20)}}}) {
+  for (const Left& left : {Left{"ui.timeline", {910, 100}}, Left{"ui.stats.ctm", {30000, -30000}}}) {
     SCOPED_TRACE(left.key);
     Ref<JSKCFrame> saved = config()->frameForLabel(left.key);
     ASSERT_TRUE(saved);
@@ -703,9 +702,8 @@ TEST_F(WorkbenchTest, TypingAfterAClickOnABubbleReachesTheInput) {
   auto program = startDemo(&window);
   ASSERT_EQ(std::system("command -v xclip >/dev/null 2>&1"), 0);
   // The greeting's bubble at the top left of the feed.
-  capture("conversation-bubble-before-click", &window, [&](const std::vector<uint8_t>& rgb) {
-    return drawnIn(rgb, window, 20, 70, 200, 110, 320, 360);
-  });
+  capture("conversation-bubble-before-click", &window,
+          [&](const std::vector<uint8_t>& rgb) { return drawnIn(rgb, window, 20, 70, 200, 110, 320, 360); });
   // One xdotool run, each record at most 20 ms after the one before.
   const std::string text = "1234567890";
   const std::string typing = std::string("xdotool search --sync --name '^vesko$' windowfocus --sync ") +

@@ -182,6 +182,81 @@ TEST_F(JsonFiles, DeepNestingIsRefusedInsteadOfExhaustingTheStack) {
   EXPECT_TRUE(JSKCReader::reader()->readFromString(fine));
 }
 
+// What the writer writes, the reader reads back, whatever the shape: an object of 100 000 members
+// (written in time linear in its members: bench/core measures it), 700 000 zeros nested 250
+// lists deep, a flat list of two million zeros. The text stays within the reader's limits and the
+// layout never makes it more than three times as long as the document written compactly.
+TEST_F(JsonFiles, WhatTheWriterWritesTheReaderReadsBack) {
+  auto nested = [](int depth, const std::string& inside) {
+    return std::string(size_t(depth), '[') + inside + std::string(size_t(depth), ']');
+  };
+  auto zeros = [](size_t count) {
+    std::string list = "0";
+    for (size_t i = 1; i < count; ++i) list += ",0";
+    return list;
+  };
+  std::string wide;
+  for (int i = 0; i < 100000; ++i)
+    wide += (i ? ",\"member" : "\"member") + std::to_string(i) + "\":" + std::to_string(i);
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"an object of 100 000 members", "{\"kept\":true,\"wide\":{" + wide + "}}"},
+      {"700 000 zeros 250 lists deep", "{\"kept\":true,\"deep\":" + nested(250, zeros(700000)) + "}"},
+      {"two million zeros in one list", "{\"kept\":true,\"flat\":[" + zeros(2000000) + "]}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ref<JSKCFrame> frame = JSKCReader::reader()->readFromString(c.text);
+    ASSERT_TRUE(frame);
+    std::string text;
+    ASSERT_TRUE(JSKCWriter::writer()->writeToString(frame.get(), text));
+    EXPECT_LE(text.size(), JSKCWriter::maxLength);
+    EXPECT_LE(text.size(), 3 * c.text.size() + 1);
+    nlohmann::ordered_json original, written;
+    ASSERT_TRUE(JSKFParseOrdered(c.text, &original, JSKDuplicateKeys::refuse, nullptr));
+    ASSERT_TRUE(JSKFParseOrdered(text, &written, JSKDuplicateKeys::refuse, nullptr));
+    EXPECT_TRUE(written == original) << "the document read back is not the one written";
+  }
+  // Small settings keep their layout of two spaces a level.
+  Ref<JSKCFrame> small = JSKCReader::reader()->readFromString(R"({"ui.window": {"size": {"w": 640, "h": 480}}})");
+  std::string text;
+  ASSERT_TRUE(JSKCWriter::writer()->writeToString(small.get(), text));
+  EXPECT_EQ(text, "{\n  \"ui.window\": {\n    \"size\": {\n      \"w\": 640,\n      \"h\": 480\n    }\n  }\n}\n");
+}
+
+// A number beyond a double is named with its line and column, not taken for text that is not
+// JSON; one that only underflows reads as 0.
+TEST(JsonParse, ANumberOutOfRangeIsNamedAtItsLineAndColumn) {
+  struct Case {
+    const char* text;
+    const char* error;  // null: read
+  };
+  const Case cases[] = {
+      {R"({"a": 1e400})", "the number 1e400 at line 1, column 7 is out of range"},
+      {"{\n  \"ui\": {\"w\": -2.5E+999}\n}", "the number -2.5E+999 at line 2, column 15 is out of range"},
+      {"[1,\n\n 123456789012345678901234567890e300]",
+       "the number 123456789012345678901234… at line 3, column 2 is out of range"},
+      {R"({"a": 1e-400})", nullptr},
+      {R"({"a": 1e308})", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    nlohmann::ordered_json json;
+    std::string error;
+    EXPECT_EQ(JSKFParseOrdered(c.text, &json, JSKDuplicateKeys::refuse, &error), !c.error) << error;
+    if (c.error) {
+      EXPECT_EQ(error, c.error);
+    }
+  }
+  // The settings reader gives the same reason.
+  std::string reason;
+  EXPECT_FALSE(JSKCReader::reader()->readFromString(R"({"a": 1e400})", &reason));
+  EXPECT_EQ(reason, "the number 1e400 at line 1, column 7 is out of range");
+}
+
 TEST_F(JsonFiles, AFailedWriteLeavesTheOldFileWhole) {
   std::string path = folder.file("config.json");
   writeText(path, "{\"kept\": true}\n");
@@ -191,6 +266,9 @@ TEST_F(JsonFiles, AFailedWriteLeavesTheOldFileWhole) {
   loop->store(child, "child");
   child->store(loop, "parent");
   EXPECT_FALSE(JSKCWriter::writer()->write(loop.get(), path.c_str()));
+  std::string text, reason;
+  EXPECT_FALSE(JSKCWriter::writer()->writeToString(loop.get(), text, &reason));
+  EXPECT_EQ(reason, "it nests deeper than 256 levels");
   child->removeForLabel("parent");  // break the cycle so both are freed
   EXPECT_EQ(readText(path), "{\"kept\": true}\n");
   // A folder that does not exist: nothing is written anywhere.

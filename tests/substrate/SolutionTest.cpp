@@ -206,7 +206,7 @@ TEST(SolutionParse, ShapesAreChecked) {
       {R"J({"processors": [{"class": "C", "properties": [1]}]})J",
        "s.json: processors[0].properties: must be an object"},
       {R"J({"processors": [{"class": "C", "colour": 1}]})J", "s.json: processors[0].colour: is not a processor key"},
-      {nested.c_str(), "s.json: constants.k: [0]: [0]: "},
+      {nested.c_str(), "s.json: constants.k: nested deeper than 256 levels"},
       {R"J({"modules": [], "modules": ["modJUX"]})J", "s.json: modules: is given twice"},
       {R"J({"processors": [{"class": "C"}, {"class": "C", "properties": {"size": 1, "size": 2}}]})J",
        "s.json: processors[1].properties.size: is given twice"},
@@ -227,6 +227,56 @@ TEST(SolutionParse, ShapesAreChecked) {
   ASSERT_EQ(solution.processors.size(), 1u);
   EXPECT_EQ(solution.processors[0].alias, "nick") << "the alias property names the alias";
   EXPECT_EQ(MRKFTermText(solution.processors[0].properties->fetchForLabel("g")), "g(X)");
+}
+
+// Each message names the cause it has, once: the documented depth of 256 levels holds exactly (256
+// lists one inside the other are read, 257 are not, said of the constant once), a number out of
+// range is named at its place, and a module path that is there but no file is said for what it is.
+TEST(SolutionParse, MessagesNameTheRightCause) {
+  TemporaryFolder folder;
+  const std::string pipe = folder.file("pipe.so");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::filesystem::create_directory(folder.file("plugins"));
+  auto lists = [](int depth, const std::string& inside) {
+    return std::string(size_t(depth), '[') + inside + std::string(size_t(depth), ']');
+  };
+  auto constant = [](const std::string& value) { return R"J({"constants": {"deep": )J" + value + "}}"; };
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string error;  // the whole message after "<file>: "; empty: read
+  };
+  const Case cases[] = {
+      {"256 lists", constant(lists(256, "")), ""},
+      {"256 lists holding a number", constant(lists(256, "1")), ""},
+      {"257 lists", constant(lists(257, "")), "constants.deep: nested deeper than 256 levels"},
+      {"258 lists", constant(lists(258, "")), "constants.deep: nested deeper than 256 levels"},
+      {"257 levels of objects and lists", constant(lists(128, R"J({"a": )J" + lists(128, "") + "}")),
+       "constants.deep: nested deeper than 256 levels"},
+      {"a property 257 levels deep",
+       R"J({"processors": [{"class": "C", "properties": {"links": )J" + lists(256, "") + "}}]}",
+       "processors[0].properties: nested deeper than 256 levels"},
+      {"a number out of range", "{\"constants\":\n  {\"big\": 1e400}}",
+       "the number 1e400 at line 2, column 11 is out of range"},
+      {"a FIFO", R"J({"modules": ["./pipe.so"]})J", "modules[0]: module ./pipe.so is a FIFO, not a library file"},
+      {"a folder", R"J({"modules": ["./plugins"]})J", "modules[0]: module ./plugins is a folder, not a library file"},
+      {"a device", R"J({"modules": ["/dev/null"]})J",
+       "modules[0]: module /dev/null is a character device, not a library file"},
+      {"a path to nothing", R"J({"modules": ["./missing.so"]})J",
+       "modules[0]: module ./missing.so not found: No such file or directory"},
+      {"a name found nowhere", R"J({"modules": ["modNone"]})J",
+       "modules[0]: module modNone not found (searched VESKO_MODULE_PATH and the build tree)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.file("s.json");
+    std::ofstream(path) << c.text;
+    std::string error;
+    EXPECT_EQ(MRKFSolutionCheck(path, &error), c.error.empty()) << error;
+    if (!c.error.empty()) {
+      EXPECT_EQ(error, path + ": " + c.error);
+    }
+  }
 }
 
 }  // namespace

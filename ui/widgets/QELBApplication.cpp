@@ -158,8 +158,8 @@ void QELBApplication::onStopping() {
   } else if (!path.empty()) {
     if (!config_) config_ = JSKCFrame::frame();
     Ref<JSKCWriter> writer = JSKCWriter::writer();
-    std::string text, reason = "they cannot be put in JSON";
-    if (!config_ || !writer || !writer->writeToString(config_.get(), text) ||
+    std::string text, reason;
+    if (!config_ || !writer || !writer->writeToString(config_.get(), text, &reason) ||
         !LLKFWriteFileSafely(path.c_str(), text.data(), text.size(), &reason))
       LLKFLog("QELBApplication : the settings are not saved: %s", reason.c_str());
   }

@@ -1,13 +1,15 @@
 #include "tests/support/dataset/Dataset.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <numbers>
 
 #include <opencv2/imgproc.hpp>
 
 #include "framework/core/LLKCData.h"
+#include "framework/core/LLKFFiles.h"
 #include "imagekit/IMKFImageFormat.h"
 #include "imagekit/IMKFImageLoad.h"
 #include "modules/vision/module/QAVFEncodeJPEG.h"
@@ -106,6 +108,14 @@ nlohmann::ordered_json annotate(const std::vector<Object>& objects) {
 
 std::vector<Scene> synthetic(uint32_t count, int width, int height, uint32_t seed) {
   std::vector<Scene> scenes;
+  (void)eachSynthetic(count, width, height, seed, [&](Scene&& scene) {
+    scenes.push_back(std::move(scene));
+    return true;
+  });
+  return scenes;
+}
+
+bool eachSynthetic(uint32_t count, int width, int height, uint32_t seed, const std::function<bool(Scene&&)>& take) {
   cv::RNG rng(seed);
   for (uint32_t s = 0; s < count; ++s) {
     Scene scene;
@@ -124,9 +134,9 @@ std::vector<Scene> synthetic(uint32_t count, int width, int height, uint32_t see
       }
     }
     scene.annotations = annotate(scene.objects);
-    scenes.push_back(std::move(scene));
+    if (!take(std::move(scene))) return false;
   }
-  return scenes;
+  return true;
 }
 
 std::vector<Scene> photos() {
@@ -184,24 +194,42 @@ std::vector<Scene> photos() {
   return scenes;
 }
 
-bool write(const std::vector<Scene>& scenes, const std::string& folder, std::string* why) {
-  for (const Scene& scene : scenes) {
-    const std::string base = folder + "/" + scene.name;
-    const cv::Mat bgr = scene.bgr.isContinuous() ? scene.bgr : scene.bgr.clone();
-    Ref<LLKCData> jpeg;
-    std::ofstream image(base + ".jpg", std::ios::binary);
-    if (QAVFEncodeJPEG(IMKPixelFormatBGR, bgr.data, uint32_t(bgr.cols), uint32_t(bgr.rows), 95, &jpeg) != 0 ||
-        !image.write(reinterpret_cast<const char*>(jpeg->bytes()), std::streamsize(jpeg->length())).flush()) {
-      if (why) *why = "cannot write " + base + ".jpg";
+std::vector<std::string> filesOf(const std::string& folder, const std::string& name) {
+  const std::string base = folder + "/" + name;
+  return {base + ".jpg", base + ".json"};
+}
+
+std::string obstacle(const std::string& path) {
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)) return {};
+  return path + " is " + LLKFFileKindText(status.st_mode);
+}
+
+bool writeScene(const Scene& scene, const std::string& folder, std::string* why) {
+  const std::vector<std::string> files = filesOf(folder, scene.name);
+  for (const std::string& file : files)
+    if (std::string problem = obstacle(file); !problem.empty()) {
+      if (why) *why = problem;
       return false;
     }
-    std::ofstream json(base + ".json");
-    json << scene.annotations.dump(1);
-    if (!json.flush()) {
-      if (why) *why = "cannot write " + base + ".json";
-      return false;
-    }
+  const cv::Mat bgr = scene.bgr.isContinuous() ? scene.bgr : scene.bgr.clone();
+  Ref<LLKCData> jpeg;
+  if (QAVFEncodeJPEG(IMKPixelFormatBGR, bgr.data, uint32_t(bgr.cols), uint32_t(bgr.rows), 95, &jpeg) != 0 ||
+      !LLKFWriteFileAtomically(files[0].c_str(), jpeg->bytes(), jpeg->length())) {
+    if (why) *why = "cannot write " + files[0];
+    return false;
   }
+  const std::string json = scene.annotations.dump(1);
+  if (!LLKFWriteFileAtomically(files[1].c_str(), json.data(), json.size())) {
+    if (why) *why = "cannot write " + files[1];
+    return false;
+  }
+  return true;
+}
+
+bool write(const std::vector<Scene>& scenes, const std::string& folder, std::string* why) {
+  for (const Scene& scene : scenes)
+    if (!writeScene(scene, folder, why)) return false;
   return true;
 }
 

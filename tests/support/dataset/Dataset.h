@@ -13,6 +13,7 @@
 // annotations {"ctid": category id, "poly": [[x0, y0, x1, y1, ...], ...], "area": square pixels};
 // the first annotation's "ctid" names the group's category.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ struct Scene {
 
 // count scenes of width x height, the same for the same seed.
 std::vector<Scene> synthetic(uint32_t count, int width, int height, uint32_t seed);
+// The same scenes handed to take one by one as each is made, so that only one is held at a time;
+// false from take stops, and is answered.
+bool eachSynthetic(uint32_t count, int width, int height, uint32_t seed, const std::function<bool(Scene&&)>& take);
 
 // The annotated photos; empty when opencv-doc is not installed.
 std::vector<Scene> photos();
@@ -45,8 +49,19 @@ std::vector<Scene> photos();
 // The annotation object of the scene's objects: one group per object.
 nlohmann::ordered_json annotate(const std::vector<Object>& objects);
 
-// Writes "<name>.jpg" (quality 95) and "<name>.json" of every scene into the folder, which
-// must exist. False, with the reason in *why, when a file cannot be written.
+// The file names of a scene in the folder: "<folder>/<name>.jpg" and "<folder>/<name>.json".
+std::vector<std::string> filesOf(const std::string& folder, const std::string& name);
+// What stands in the way of writing the file: "<path> is a FIFO" (a folder, a device, anything but
+// a regular file or a symbolic link, which is replaced and never written through); "" when
+// nothing does.
+std::string obstacle(const std::string& path);
+
+// Writes "<name>.jpg" (quality 95) and "<name>.json" of the scene into the folder, which must
+// exist: each file is written beside its place and renamed into it, so that a failure leaves the
+// file that was there whole. False, with the reason in *why, when a file cannot be written or
+// something other than a file is in the way.
+bool writeScene(const Scene& scene, const std::string& folder, std::string* why);
+// writeScene for every scene, up to the first failure.
 bool write(const std::vector<Scene>& scenes, const std::string& folder, std::string* why);
 
 }  // namespace dataset

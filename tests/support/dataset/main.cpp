@@ -1,25 +1,108 @@
 // vskdataset FOLDER [--count N] [--seed S] [--size WxH] [--photos]
 // Writes the synthetic scenes (and, with --photos, the annotated opencv-doc photos) into FOLDER
-// as a COCO-style dataset folder: "<name>.jpg" with "<name>.json" beside it.
+// as a COCO-style dataset folder: "<name>.jpg" with "<name>.json" beside it. Each scene is written
+// as it is made, so memory does not grow with the count.
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "tests/support/dataset/Dataset.h"
 
 namespace {
 
+// The limits: a count that fits a folder, and sides and pixels the workbench's own image reader
+// and the JPEG encoder take.
+constexpr uint64_t kMostScenes = 100000;
+constexpr uint64_t kSmallestSide = 8, kLargestSide = 65500;
+constexpr uint64_t kMostPixels = 25000000;
+
 constexpr const char* kUsage =
     "usage: vskdataset FOLDER [--count N] [--seed S] [--size WxH] [--photos]\n"
     "Writes synthetic scenes (8 by default, 640x480) and, with --photos, the annotated opencv-doc\n"
     "photos into FOLDER as <name>.jpg with <name>.json beside it.\n"
+    "  --count N   0 to 100000 scenes\n"
+    "  --seed S    0 to 4294967295\n"
+    "  --size WxH  sides of 8 to 65500 pixels, at most 25000000 pixels in all\n"
     "  -h, --help  print this help and exit\n";
 
 // A slip on the command line: said with the usage on standard error, and nothing is written.
 int slip(const char* program, const std::string& what) {
   std::fprintf(stderr, "%s: %s\n%s", program, what.c_str(), kUsage);
   return 2;
+}
+
+// The text as a whole number of at most the limit: digits only, no sign, space or anything after.
+std::optional<uint64_t> wholeNumber(std::string_view text, uint64_t most) {
+  uint64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end || value > most) return std::nullopt;
+  return value;
+}
+
+struct Request {
+  std::string folder;
+  uint32_t count = 8, seed = 1;
+  int width = 640, height = 480;
+  bool withPhotos = false;
+};
+
+// The request of the arguments after the folder, or the problem with the first bad one.
+std::optional<Request> readOptions(int argc, char** argv, std::string* problem) {
+  Request request;
+  request.folder = argv[1];
+  auto bad = [problem](const std::string& option, const char* takes, const char* value) {
+    *problem = option + " takes " + takes + ", not \"" + value + "\"";
+    return std::nullopt;
+  };
+  for (int i = 2; i < argc; ++i) {
+    const std::string option = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (option == "--photos") {
+      request.withPhotos = true;
+      continue;
+    }
+    if (!value || (option != "--count" && option != "--seed" && option != "--size")) {
+      *problem = "unknown or incomplete option " + option;
+      return std::nullopt;
+    }
+    ++i;
+    if (option == "--count") {
+      std::optional<uint64_t> count = wholeNumber(value, kMostScenes);
+      if (!count) return bad(option, "a whole number from 0 to 100000", value);
+      request.count = uint32_t(*count);
+    } else if (option == "--seed") {
+      std::optional<uint64_t> seed = wholeNumber(value, UINT32_MAX);
+      if (!seed) return bad(option, "a whole number from 0 to 4294967295", value);
+      request.seed = uint32_t(*seed);
+    } else {
+      const std::string_view size = value;
+      const size_t cross = size.find('x');
+      std::optional<uint64_t> width = wholeNumber(size.substr(0, cross), kLargestSide);
+      std::optional<uint64_t> height =
+          cross == std::string_view::npos ? std::nullopt : wholeNumber(size.substr(cross + 1), kLargestSide);
+      if (!width || !height || *width < kSmallestSide || *height < kSmallestSide || *width * *height > kMostPixels)
+        return bad(option, "WIDTHxHEIGHT, sides of 8 to 65500 pixels and at most 25000000 pixels", value);
+      request.width = int(*width);
+      request.height = int(*height);
+    }
+  }
+  return request;
+}
+
+// The first file of the scenes that something other than a file stands in the way of; "" when
+// none.
+std::string firstObstacle(const Request& request, const std::vector<dataset::Scene>& photos) {
+  std::vector<std::string> names;
+  for (uint32_t i = 0; i < request.count; ++i) names.push_back("synthetic" + std::to_string(i));
+  for (const dataset::Scene& photo : photos) names.push_back(photo.name);
+  for (const std::string& name : names)
+    for (const std::string& file : dataset::filesOf(request.folder, name))
+      if (std::string problem = dataset::obstacle(file); !problem.empty()) return problem;
+  return {};
 }
 
 }  // namespace
@@ -37,38 +120,30 @@ int main(int argc, char** argv) {
     bool known = first == "--count" || first == "--seed" || first == "--size" || first == "--photos";
     return slip(argv[0], (known ? "the folder comes before the option " : "unknown option ") + first);
   }
-  const std::string folder = argv[1];
-  uint32_t count = 8, seed = 1;
-  int width = 640, height = 480;
-  bool withPhotos = false;
-  for (int i = 2; i < argc; ++i) {
-    const std::string option = argv[i];
-    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-    if (option == "--photos") {
-      withPhotos = true;
-    } else if (value && option == "--count") {
-      count = uint32_t(std::strtoul(argv[++i], nullptr, 10));
-    } else if (value && option == "--seed") {
-      seed = uint32_t(std::strtoul(argv[++i], nullptr, 10));
-    } else if (value && option == "--size" && std::sscanf(argv[++i], "%dx%d", &width, &height) == 2 && width > 0 &&
-               height > 0) {
-    } else {
-      return slip(argv[0], "unknown or incomplete option " + option);
-    }
-  }
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  std::vector<dataset::Scene> scenes = dataset::synthetic(count, width, height, seed);
-  if (withPhotos) {
-    std::vector<dataset::Scene> photos = dataset::photos();
-    if (photos.empty()) std::fprintf(stderr, "%s: no photos: install Debian's opencv-doc\n", argv[0]);
-    scenes.insert(scenes.end(), photos.begin(), photos.end());
-  }
-  std::string why;
-  if (!dataset::write(scenes, folder, &why)) {
+  std::string problem;
+  const std::optional<Request> request = readOptions(argc, argv, &problem);
+  if (!request) return slip(argv[0], problem);
+
+  auto fail = [&](const std::string& why) {
     std::fprintf(stderr, "%s: %s\n", argv[0], why.c_str());
     return 1;
+  };
+  std::error_code error;
+  std::filesystem::create_directories(request->folder, error);
+  if (error) return fail("cannot make the folder " + request->folder + ": " + error.message());
+  std::vector<dataset::Scene> photos;
+  if (request->withPhotos) {
+    photos = dataset::photos();
+    if (photos.empty()) std::fprintf(stderr, "%s: no photos: install Debian's opencv-doc\n", argv[0]);
   }
-  std::printf("%zu images in %s\n", scenes.size(), folder.c_str());
+  // Refused before anything is written: a pipe would be waited on for ever, a device written to.
+  if (std::string obstacle = firstObstacle(*request, photos); !obstacle.empty())
+    return fail(obstacle + "; nothing is written");
+  std::string why;
+  auto write = [&](dataset::Scene&& scene) { return dataset::writeScene(scene, request->folder, &why); };
+  if (!dataset::eachSynthetic(request->count, request->width, request->height, request->seed, write) ||
+      !dataset::write(photos, request->folder, &why))
+    return fail(why);
+  std::printf("%zu images in %s\n", request->count + photos.size(), request->folder.c_str());
   return 0;
 }

@@ -1,0 +1,102 @@
+// The real program on settings files crafted as an attacker or a careless user would write them:
+// values nested hundreds of levels deep, an object of a hundred thousand members, a number out of
+// range, view sizes no screen holds. Each time: started, ended with SIGTERM (ended within the 1 s
+// it is given), started again, and the settings it knows come back; what it cannot use is said.
+// Screenshots go under the build folder.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+#include <string>
+
+#include "framework/core/JSKCReader.h"
+#include "tests/app/WorkbenchFixture.h"
+
+namespace {
+
+using CraftedSettingsTest = WorkbenchFixture;
+
+// How long the program may take to end after SIGTERM.
+constexpr std::chrono::seconds kEnding{1};
+
+std::string nestedZeros(int depth, size_t count) {
+  std::string zeros = "0";
+  for (size_t i = 1; i < count; ++i) zeros += ",0";
+  return std::string(size_t(depth), '[') + zeros + std::string(size_t(depth), ']');
+}
+
+std::string objectOf(int members) {
+  std::string text = "{";
+  for (int i = 0; i < members; ++i) text += (i ? ",\"m" : "\"m") + std::to_string(i) + "\":" + std::to_string(i);
+  return text + "}";
+}
+
+TEST_F(CraftedSettingsTest, EveryCraftedFileEndsInTimeAndTheKnownSettingsComeBack) {
+  struct Case {
+    const char* name;
+    std::string crafted;  // members added to the known settings
+    const char* said;     // a line the first start must say; none: nothing expected
+    bool readable;        // else the file is kept aside, unread
+  };
+  const Case cases[] = {
+      {"deep", R"("crafted.deep": )" + nestedZeros(250, 700000), nullptr, true},
+      {"wide", R"("crafted.wide": )" + objectOf(100000), nullptr, true},
+      {"absurd-sizes",
+       R"("ui.timeline": {"visible": true, "size": {"w": 18446744073709551615, "h": 9223372036854775807}},)"
+       "\n"
+       R"( "ui.expression": {"visible": true, "size": {"w": 1e308, "h": 300}, "position": {"x": 1e308, "y": 90}})",
+       "ui.timeline has a \"size\" that is 1.8446744e+19 × 9.223372e+18, not a size a screen holds", true},
+      {"number-out-of-range", R"("ui.window": {"size": {"w": 640, "h": 1e400}})",
+       "the number 1e400 at line 3, column 39 is out of range", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(settings.path() + "/vesko");
+    std::filesystem::create_directories(settings.path() + "/vesko");
+    const std::string text = "{\"load.recents\": {\"items\": [\"" + demo + "\"]},\n" +
+                             R"("ui.stats.ctm": {"visible": true, "position": {"x": 30, "y": 140}},)" + "\n" +
+                             c.crafted + "\n}\n";
+    ASSERT_TRUE(LLKFWriteFileAtomically(configPath().c_str(), text.data(), text.size()));
+
+    for (int run = 1; run <= (c.readable ? 2 : 1); ++run) {
+      SCOPED_TRACE(run);
+      auto program = start({});
+      ScreenRect window;
+      ASSERT_TRUE(WorkbenchFindWindow("vesko", &window));
+      if (c.said && run == 1) {
+        EXPECT_TRUE(program->waitForOutput(c.said)) << program->output();
+      }
+      // The statistics view shows once the settings were read; a file kept aside shows none.
+      (void)capture(("crafted-settings-" + std::string(c.name) + "-" + std::to_string(run)).c_str(), &window,
+                    c.readable ? drawnAt(window, 40, 150) : nullptr);
+      ASSERT_TRUE(program->signal(SIGTERM));
+      EXPECT_EQ(program->waitForExit(kEnding), 0) << program->output();
+      if (!c.readable) {
+        EXPECT_EQ(fileText(configPath() + ".unreadable"), text) << "the unreadable file is kept as it was";
+        continue;
+      }
+      EXPECT_EQ(program->output().find("cannot be read"), std::string::npos) << program->output();
+      std::string reason;
+      Ref<JSKCFrame> saved = JSKCReader::reader()->readFromPath(configPath().c_str(), &reason);
+      ASSERT_TRUE(saved) << reason;
+      EXPECT_EQ(recents(), std::vector<std::string>{demo});
+      Ref<JSKCFrame> stats = saved->frameForLabel("ui.stats.ctm");
+      ASSERT_TRUE(stats);
+      EXPECT_TRUE(stats->boolForLabel("visible", false));
+      EXPECT_EQ(OGL::pointForLabel(*stats, "position", {}).x, 30);
+      // Every saved size and place is one a screen holds.
+      for (const char* key : {"ui.window", "ui.timeline", "ui.expression"}) {
+        Ref<JSKCFrame> state = saved->frameForLabel(key);
+        if (!state) continue;
+        const OGLTSize size = OGL::sizeForLabel(*state, "size", {});
+        const OGLTPoint place = OGL::pointForLabel(*state, "position", {});
+        EXPECT_LE(size.w, 32767) << key;
+        EXPECT_LE(size.h, 32767) << key;
+        EXPECT_LE(std::abs(place.x), 32767) << key;
+        EXPECT_LE(std::abs(place.y), 32767) << key;
+      }
+    }
+  }
+}
+
+}  // namespace
