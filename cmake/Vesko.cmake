@@ -10,8 +10,8 @@ target_compile_options(vesko_options INTERFACE
   $<$<BOOL:${VESKO_WERROR}>:-Werror>)
 target_link_libraries(vesko_options INTERFACE Threads::Threads ${CMAKE_DL_LIBS})
 
-# Under the fuzz preset every library carries the coverage marks libFuzzer steers by, so a fuzz
-# target explores the code it calls, not only its own file.
+# Under libFuzzer (the asan preset) every library carries the coverage marks libFuzzer steers by,
+# so a fuzz target explores the code it calls, not only its own file.
 if(VESKO_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
@@ -71,28 +71,34 @@ function(vesko_bench name)
 endfunction()
 
 # vesko_fuzz(NAME SOURCES ... LIBS ... [CORPUS dir]): a libFuzzer target exposing
-# LLVMFuzzerTestOneInput. With VESKO_FUZZ it links libFuzzer; otherwise it links a small
-# driver that replays the seed corpus and a fixed set of mutations, registered as a test,
-# so every build exercises every reader of outside input.
+# LLVMFuzzerTestOneInput, registered as a test that replays its seed corpus, so every build
+# exercises every reader of outside input. With VESKO_FUZZ it links libFuzzer, which replays
+# the corpus (and fuzzes from it under scripts/fuzz); otherwise it links a small driver that
+# replays the corpus and a fixed set of mutations.
 function(vesko_fuzz name)
   cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${F_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/quiet_log.cpp)
-  target_link_libraries(${name} PRIVATE vesko_options PKV ${F_LIBS})
+  # What every target shares is compiled once, not once per target.
+  if(NOT TARGET vesko_fuzz_support)
+    add_library(vesko_fuzz_support OBJECT ${PROJECT_SOURCE_DIR}/fuzz/quiet_log.cpp)
+    target_link_libraries(vesko_fuzz_support PRIVATE vesko_options PKV)
+    if(NOT VESKO_FUZZ)
+      add_library(vesko_fuzz_replay OBJECT ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+      target_link_libraries(vesko_fuzz_replay PRIVATE vesko_options)
+    endif()
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE vesko_options PKV ${F_LIBS} vesko_fuzz_support)
+  set(corpus ${F_CORPUS})
+  if(NOT corpus)
+    set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
+  endif()
   if(VESKO_FUZZ)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-    # "fuzzers" builds every target at once (CI builds only these, the plug-ins and the host).
-    if(NOT TARGET fuzzers)
-      add_custom_target(fuzzers)
-    endif()
-    add_dependencies(fuzzers ${name})
+    add_test(NAME fuzz.${name} COMMAND ${name} -runs=0 ${corpus})
   else()
-    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
-    set(corpus ${F_CORPUS})
-    if(NOT corpus)
-      set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
-    endif()
+    target_link_libraries(${name} PRIVATE vesko_fuzz_replay)
     add_test(NAME fuzz.${name} COMMAND ${name} ${corpus})
-    set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
   endif()
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
 endfunction()

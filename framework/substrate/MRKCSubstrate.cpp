@@ -332,7 +332,9 @@ bool MRKCSubstrate::inquire(MRKCQuery* query, const std::string& source, const s
     }
     if (!recipients.empty()) {  // with nobody to answer, nobody waits
       auto& pending = pending_[query->context()];
-      if (!pending) pending = std::make_unique<Pending>(Pending{Ref<MRKCContext>(query->context()), source, {}, 0});
+      // Made without an asker, so that the first one is listed among the questions it asked
+      // (the detach scraps them from there).
+      if (!pending) pending = std::make_unique<Pending>(Pending{Ref<MRKCContext>(query->context()), {}, {}, 0});
       if (pending->asker.empty()) {
         pending->asker = source;
         asked_[source].insert(query->context());

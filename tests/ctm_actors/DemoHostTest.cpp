@@ -16,7 +16,7 @@ namespace {
 TEST(DemoHost, TheDemonstrationTicksWithAllFourKindsOfChunk) {
   HostRun run = runHost(CTM_HOST, std::string("--follow ctm.tick --count 24 --seconds 60 ") + CTM_DEMO);
   const std::string& output = run.output;
-  ASSERT_EQ(run.status, 0) << output;
+  ASSERT_EQ(run.status, 0) << run.errors;
 
   std::set<std::string> kinds;
   size_t ticks = 0;
@@ -43,7 +43,7 @@ TEST(DemoHost, TheDemonstrationDecodesItsWinnersOnTheExpressionViewersChannels) 
   HostRun run = runHost(CTM_HOST, std::string("--follow nlp.decode --follow nlp.decode.all --count 6 --seconds 60 ") +
                                       CTM_DEMO);
   const std::string& output = run.output;
-  ASSERT_EQ(run.status, 0) << output;
+  ASSERT_EQ(run.status, 0) << run.errors;
   std::set<std::string> labels;
   std::istringstream lines(output);
   for (std::string line; std::getline(lines, line);) {

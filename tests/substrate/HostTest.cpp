@@ -32,7 +32,7 @@ std::vector<std::string> sortedLines(const std::string& text) {
 TEST(Host, PrintsWhatTheProbesExchange) {
   HostRun run = host("--follow news --follow teller.seen --follow oracle.seen --count 4 --seconds 60 " + kFolder +
                      "/probes.json");
-  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.status, 0) << run.errors;
   std::vector<std::string> expected = {
       "news\t[hello(1), \"quoted\", 2.5]",
       "oracle.seen\t[query, oracle, ?oracle(colour(sky, X))]",
@@ -45,14 +45,14 @@ TEST(Host, PrintsWhatTheProbesExchange) {
 TEST(Host, AnyLongTimeMeansUntilTheCount) {
   for (const char* seconds : {"1e300", "1e12"}) {
     HostRun run = host(std::string("--follow news --count 1 --seconds ") + seconds + " " + kFolder + "/probes.json");
-    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.output, "news\t[hello(1), \"quoted\", 2.5]\n") << seconds;
   }
 }
 
 TEST(Host, StopsAfterTheGivenTime) {
   HostRun run = host("--follow nothing.here --seconds 0.2 " + kFolder + "/probes.json");
-  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.output, "");
 }
 
@@ -60,9 +60,9 @@ TEST(Host, StopsAfterTheGivenTime) {
 // the host past its time: it ends, naming what it leaves behind.
 TEST(Host, StopsAfterTheGivenTimeWhileTheOffloaderIsBusy) {
   HostRun run = host("--seconds 0.2 " + kFolder + "/offloader.json");
-  EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("zrnhost: ending without waiting for the offloader's running job"), std::string::npos)
-      << run.output;
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(run.errors.find("zrnhost: ending without waiting for the offloader's running job"), std::string::npos)
+      << run.errors;
 }
 
 TEST(Host, RefusesBadSolutionsAndCommandLines) {
@@ -82,8 +82,8 @@ TEST(Host, RefusesBadSolutionsAndCommandLines) {
   };
   for (const auto& c : cases) {
     HostRun run = host(c.arguments);
-    EXPECT_EQ(run.status, c.status) << c.arguments << ": " << run.output;
-    EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << ": " << run.output;
+    EXPECT_EQ(run.status, c.status) << c.arguments << ": " << run.errors;
+    EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.arguments << ": " << run.errors;
   }
 }
 
@@ -95,7 +95,7 @@ TEST(Host, RefusesSolutionsThatAreNoRegularFile) {
   for (const std::string& path : {pipe, std::string("/dev/zero")}) {
     HostRun run = host(path);
     EXPECT_EQ(run.status, 1) << path;
-    EXPECT_EQ(run.output, "zrnhost: " + path + ": is not a regular file\n");
+    EXPECT_EQ(run.errors, "zrnhost: " + path + ": is not a regular file\n");
   }
   std::remove(pipe.c_str());
 }

@@ -250,17 +250,18 @@ TEST_F(SubstrateTest, DetachedProcessorsReceiveNothingMore) {
 }
 
 TEST_F(SubstrateTest, QueriesOfALeavingAskerOrOutOfTimeAreScrapped) {
+  // A short pulse, and questions that outlive the test: only the detach can scrap them.
+  MRKTConfigs configs = substrate->configs();
+  configs.pulse = 10;
+  substrate->setConfigs(configs);
   Ref<Recorder> asker = attach("asker"), oracle = attach("oracle");
   oracle->answerQueries = false;
-  substrate->inquire(query("?oracle(a)").get(), asker->guid());
-  substrate->inquire(query("?oracle(b)").get(), asker->guid());
+  substrate->inquire(query("?oracle(a)", 600.0f).get(), asker->guid());
+  substrate->inquire(query("?oracle(b)", 600.0f).get(), asker->guid());
   ASSERT_TRUE(oracle->waitForCount("query", 2));
   substrate->detach(asker.get(), false);
   ASSERT_TRUE(oracle->waitForEvent("scrap 2"));
 
-  MRKTConfigs configs = substrate->configs();
-  configs.pulse = 10;
-  substrate->setConfigs(configs);
   Ref<Recorder> other = attach("other");
   substrate->inquire(query("?oracle(c)", 0.05f).get(), other->guid());
   ASSERT_TRUE(oracle->waitForEvent("scrap 1"));

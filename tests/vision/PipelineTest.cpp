@@ -136,7 +136,7 @@ TEST(Pipeline, RunsInTheHostWithAProbeInjecting) {
   std::string solution = writeSolution(folder, "\"modQAV\", \"zrnprobes\"", probe);
   HostRun run = runHost(VISION_HOST, "--follow qav.extr --count 1 --seconds 30 " + solution);
   const std::string& output = run.output;
-  ASSERT_EQ(run.status, 0) << output;
+  ASSERT_EQ(run.status, 0) << run.errors;
   ASSERT_EQ(output.rfind("qav.extr\t[image, {", 0), 0u) << output;
   for (const char* member : {"\"width\": 10", "\"height\": 9", "\"format\": bgr", "\"offset.x\": -26",
                              "\"offset.y\": -9", "\"left\": 22", "\"top\": 12", "\"sample\": \"pattern.png\""})
@@ -167,12 +167,12 @@ TEST(Pipeline, TheHostsFakeClassifierOutlinesAStarFromAFile) {
   // The classifier reads its labels from the working folder.
   HostRun run =
       runHost("cd " + folder.path() + " && " VISION_HOST, "--follow qav.labeled --count 1 --seconds 30 " + solution);
-  ASSERT_EQ(run.status, 0) << run.output;
+  ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_NE(run.output.find("qav.labeled\t[image, {"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("\"objects\": [[0, star, [#"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("qav.fake - object 0 of sample star: 1 outline crossing itself taken as its hull"),
+  EXPECT_NE(run.errors.find("qav.fake - object 0 of sample star: 1 outline crossing itself taken as its hull"),
             std::string::npos)
-      << run.output;
+      << run.errors;
 }
 #endif
 
