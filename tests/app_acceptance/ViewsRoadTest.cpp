@@ -128,19 +128,28 @@ TEST_F(ViewsRoadTest, EveryVisionViewOpensFromItsMenuEntryAndComesBackAfterARest
   };
   auto first = start({});
   ScreenRect window;
-  const std::vector<uint8_t> bare = capture("vision-0-bare", &window);
-  ASSERT_FALSE(bare.empty());
+  // Started without a solution, nothing is said when it is ready: its menu bar on screen tells.
+  const std::vector<uint8_t> bare = capture("vision-0-bare", &window, drawnAt(window, kVeskoX, kBarY));
+  ASSERT_TRUE(drawnAt(window, kVeskoX, kBarY)(bare));
   std::vector<uint8_t> last = bare;
+  // A hand clicks an entry of a list once it sees it: the entry's row shows something else than
+  // the window did before the list was opened.
+  auto clickOnceShown = [&](int x, int y, const char* shot) {
+    auto shown = [&](const std::vector<uint8_t>& rgb) { return changedIn(rgb, last, window, {x - 20, y - 5, 60, 10}); };
+    EXPECT_TRUE(shown(capture(shot, &window, shown))) << shot;
+    return click(window, x, y);
+  };
   for (const Entry& entry : entries) {
     SCOPED_TRACE(entry.key);
     ASSERT_TRUE(click(window, entry.barX, kBarY));
-    ASSERT_TRUE(click(window, entry.barX + 30, entry.rowY));
+    ASSERT_TRUE(clickOnceShown(entry.barX + 30, entry.rowY, (std::string(entry.step) + "-menu").c_str()));
     if (entry.fovY) {
-      (void)capture((std::string(entry.step) + "-menu").c_str(), &window);
-      ASSERT_TRUE(click(window, entry.barX + 130, entry.fovY));
+      ASSERT_TRUE(clickOnceShown(entry.barX + 130, entry.fovY, (std::string(entry.step) + "-sub-list").c_str()));
     }
+    // The view shows and the menu is gone: the views open below the menu's first rows.
     auto opened = [&](const std::vector<uint8_t>& rgb) {
-      return changedIn(rgb, last, window, {0, 30, window.w, window.h - 50});
+      return changedIn(rgb, last, window, {0, 30, window.w, window.h - 50}) &&
+             !changedIn(rgb, bare, window, {entry.barX, 28, 110, 66});
     };
     std::vector<uint8_t> now = capture(entry.step, &window, opened);
     EXPECT_TRUE(opened(now));
