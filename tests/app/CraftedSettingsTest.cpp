@@ -11,13 +11,16 @@
 
 #include "framework/core/JSKCReader.h"
 #include "tests/app/WorkbenchFixture.h"
+#include "tests/support/Sanitized.h"
 
 namespace {
 
 using CraftedSettingsTest = WorkbenchFixture;
 
-// How long the program may take to end after SIGTERM.
-constexpr std::chrono::seconds kEnding{1};
+// How long the shipped program may take to end after SIGTERM. A sanitizer's debug build writes and
+// frees the crafted trees many times slower: there the road is checked for faults and for ending
+// at all (a hang), not for the shipped program's time.
+constexpr std::chrono::seconds kEnding{kVSKTestSanitized ? 30 : 1};
 
 std::string nestedZeros(int depth, size_t count) {
   std::string zeros = "0";

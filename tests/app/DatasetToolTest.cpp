@@ -15,6 +15,7 @@
 
 #include "tests/app/ProgramRun.h"
 #include "tests/core/TemporaryFolder.h"
+#include "tests/support/Sanitized.h"
 
 namespace {
 
@@ -99,9 +100,8 @@ TEST_F(DatasetTool, ALinkInTheWayIsReplacedNeverWrittenThrough) {
 // Scenes of 2000 x 2000 (12 MB each as pixels): thirty of them held at once would take 360 MB,
 // more than the address space the run is given beyond what the program takes to start.
 TEST_F(DatasetTool, MemoryDoesNotGrowWithTheCount) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "a sanitizer's shadow memory takes more address space than any limit the test could set";
-#endif
+  if (kVSKTestSanitized)
+    GTEST_SKIP() << "a sanitizer's shadow memory takes more address space than any limit the test could set";
   ProgramRun made = run("coco --count 30 --size 2000x2000", "ulimit -v " + std::to_string(kAddressKiB));
   ASSERT_EQ(made.status, 0) << made.err;
   EXPECT_NE(made.out.find("30 images in coco"), std::string::npos) << made.out;

@@ -22,6 +22,7 @@
 #include "ui/widgets/QELBSpacer.h"
 #include "ui/widgets/QELBSpinner.h"
 #include "ui/widgets/QELBTicker.h"
+#include "tests/support/Sanitized.h"
 
 namespace {
 
@@ -185,13 +186,7 @@ TEST(Graph, TheRingKeepsTheLastSamplesAndTheMeanCountsOnlyWritten) {
 // An address space too small for the samples: the factory answers null rather than throwing.
 // The sanitizers' allocators end the process on a failed allocation, so they cannot run it.
 TEST(Graph, ACapacityThatCannotBeAllocatedMakesNoGraph) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "the sanitizers' allocators do not fail an allocation";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-  GTEST_SKIP() << "the sanitizers' allocators do not fail an allocation";
-#endif
-#endif
+  if (kVSKTestSanitized) GTEST_SKIP() << "the sanitizers' allocators do not fail an allocation";
   rlimit before{};
   ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
   unsigned long pages = 0;
