@@ -28,7 +28,7 @@
 //
 // One "next" asks the feed for one image: asking again while the image asked for is on its way
 // asks nothing more, until the image comes or the feed says it cannot send one, and the second
-// click of a double click on the button (within kVSKLabelingDoubleClick) is no second "next".
+// click of a double click on the button (within kQELDoubleClickTime) is no second "next".
 //
 // A click on the picture changes an object only when the object has a label to draw it with;
 // otherwise the status asks for one. The status counts the objects that hold superpixels.
@@ -77,8 +77,6 @@ enum : uint32_t {
   kVSKLabelingDataFolderTag = 1,
   kVSKLabelingSquibTag = 1,
 };
-// Two clicks on the "next" button within this time are one double click.
-inline constexpr std::chrono::milliseconds kVSKLabelingDoubleClick{400};
 // The menu's "Settings" tag.
 constexpr uint32_t kVSKLabelingMenuSettings = 6;
 // Tags of the settings panel's rows (uid kVSKSettingsUid).

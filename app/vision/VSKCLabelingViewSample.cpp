@@ -253,7 +253,7 @@ void VSKCLabelingView::onControl(const LLKCMessage& message) {
       // tens of milliseconds), and that click was not made to accept it.
       if (message.details().objectForKeyAs<QELBWidget>("sender")) {
         const auto now = std::chrono::steady_clock::now();
-        const bool second = record_.nextClicked && now - *record_.nextClicked < kVSKLabelingDoubleClick;
+        const bool second = record_.nextClicked && now - *record_.nextClicked < kQELDoubleClickTime;
         record_.nextClicked = now;
         if (second) return;
       }

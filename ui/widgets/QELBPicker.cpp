@@ -125,7 +125,7 @@ void QELBPicker::onMessaged(const Ref<LLKCMessage>& message) {
       // The second click of a double click lands on the list of the folder the first one opened
       // (on its ".." row when the first went up): it opens nothing more.
       const auto now = std::chrono::steady_clock::now();
-      if (now - openedByRow_ < kDoubleClickTime) break;
+      if (now - openedByRow_ < kQELDoubleClickTime) break;
       Ref<LLKCFSFolder> folder = message->payloadAs<LLKCFSFolder>();
       if (!folder && !message->payload() && folder_) folder = folder_->parent();
       if (!folder) break;

@@ -113,9 +113,8 @@ private:
   Ref<LLKCMessage> onSelect_, onCancel_;
   Ref<LLKCFSFolder> folder_;
   Ref<QELBWidget> target_;
-  // When a click on a folder row last opened a folder: a click on a row within the double-click
-  // time after it is the second half of that double click.
-  static constexpr std::chrono::milliseconds kDoubleClickTime{500};
+  // When a click on a folder row last opened a folder: a click on a row within kQELDoubleClickTime
+  // after it is the second half of that double click.
   std::chrono::steady_clock::time_point openedByRow_{};
   uint32_t generation_ = 0;
   float listHeight_ = kListHeight;

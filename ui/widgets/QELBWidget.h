@@ -10,6 +10,7 @@
 // message or a frame is checked before use. Everything runs on the window's thread except
 // poke(), which may be called from any thread while the window lives.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <typeinfo>
@@ -32,6 +33,9 @@ struct QELTInputs {
   OGLTInputEvent records[kQELInputSlots];
   uint32_t count;
 };
+
+// Two clicks within this time are one double click, wherever a widget tells them apart.
+inline constexpr std::chrono::milliseconds kQELDoubleClickTime{400};
 
 // The layer a dialog takes over a window or a view: the topmost one, above the views and bars.
 constexpr int8_t kQELDialogLayer = 8;
