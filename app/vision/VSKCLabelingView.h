@@ -147,11 +147,11 @@ class VSKCLabelingView : public ZRVBView, private VSKPLabelingViewOverlaySource 
     std::string sampleFile;
     // What the frame's mapping found of its image's saved labelling.
     VSKSavedLabelling saved = VSKSavedLabelling::none;
-    bool asked = false;       // an image was asked of the feed and has not come yet
+    bool asked = false;  // an image was asked of the feed and has not come yet
     std::optional<std::chrono::steady_clock::time_point> nextClicked;  // the "next" button's last click
     VSKSampleFileWriter writer;  // how sample files are written (empty: atomically)
-    bool shown = false;       // the sample's operation has reported
-    Ref<QELCBitmap> pending;  // the bitmap of that operation (an older one's report is stale)
+    bool shown = false;          // the sample's operation has reported
+    Ref<QELCBitmap> pending;     // the bitmap of that operation (an older one's report is stale)
     // A loaded or cloned sample waiting for the changed one it replaces to be saved.
     Ref<VSKCImageSample> incoming;
     bool incomingIsLoaded = false;  // it still needs rendering (a clone shows the same picture)
@@ -219,9 +219,12 @@ private:
   void VSKFLabelingViewOnNewFrame();
   void onShown(const LLKCMessage& message);
   void onLabelsLoaded(const LLKCMessage& message);
-  // Asks for the selected object's outline in the background; its report sets the contours.
+  // Outlines the selected object: at once when that is quick, else in the background, whose
+  // report sets the contours.
   void VSKFLabelingViewContourUpdate();
   void onOutlined(const LLKCMessage& message);
+  // The outline made (null: none could be; the contours stay) and what its union said.
+  void takeOutline(Ref<LLKCObjectDeque> contours, const std::string& note);
   void onControl(const LLKCMessage& message);
   // Appends the name to the samples list (the oldest dropped beyond ten) and selects it.
   void rememberSample(const std::string& name);

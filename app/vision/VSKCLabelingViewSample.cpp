@@ -201,19 +201,30 @@ void VSKCLabelingView::VSKFLabelingViewContourUpdate() {
     record_.overlay->redraw();
     return;
   }
+  // A small object is outlined here and now, so that the frame that draws a click draws the
+  // outline it makes too; a large one in the background, drawn in the frame after it arrives.
+  if (VSKFLabelingOutlineIsQuick(*polygons)) {
+    std::string note;
+    Ref<LLKCObjectDeque> outline = VSKFLabelingOutline(*polygons, &note);
+    return takeOutline(std::move(outline), note);
+  }
   if (!submit(VSKCOperationOutline::operationWithPolygons(polygons), kVSKLabelingOutlined, ticket))
     setStatus("the object's outline cannot be made");
 }
 
 void VSKCLabelingView::onOutlined(const LLKCMessage& message) {
   if (message.ctx() != record_.outlineTicket || !record_.sample || !record_.shown) return;
-  Ref<LLKCObjectDeque> contours = message.payloadAs<LLKCObjectDeque>();
-  if (Ref<LLKCString> note = message.details().objectForKeyAs<LLKCString>("note")) {
+  Ref<LLKCString> note = message.details().objectForKeyAs<LLKCString>("note");
+  takeOutline(message.payloadAs<LLKCObjectDeque>(), note ? note->string() : std::string());
+}
+
+void VSKCLabelingView::takeOutline(Ref<LLKCObjectDeque> contours, const std::string& note) {
+  if (!note.empty()) {
     LLKFLog("%s - object %u of sample %s: %s", alias().c_str(), record_.cursor.selectedObject,
-            record_.sample->name().c_str(), note->string().c_str());
-    if (!contours) setStatus("the object is not outlined: " + note->string());
+            record_.sample->name().c_str(), note.c_str());
+    if (!contours) setStatus("the object is not outlined: " + note);
   }
-  if (contours) record_.contours = contours;
+  if (contours) record_.contours = std::move(contours);
   record_.overlay->redraw();
 }
 

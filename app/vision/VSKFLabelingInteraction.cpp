@@ -149,3 +149,13 @@ Ref<LLKCObjectDeque> VSKFLabelingOutline(const LLKCObjectDeque& polygons, std::s
   }
   return contours;
 }
+
+bool VSKFLabelingOutlineIsQuick(const LLKCObjectDeque& polygons) {
+  size_t points = 0;
+  for (const Ref<LLKBObject>& entry : polygons) {
+    const Ref<NRKCPolygon> polygon = refCast<NRKCPolygon>(entry);
+    points += polygon ? polygon->length() : 0;
+    if (points > kVSKLabelingQuickOutlinePoints) return false;
+  }
+  return true;
+}

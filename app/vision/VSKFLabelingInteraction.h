@@ -48,11 +48,11 @@ int32_t VSKFLabelingPick(const VSKCImageSample& sample, NRKTPoint point);
 
 // What one press of the cursor did.
 enum class VSKLabelingClick {
-  missed,    // no superpixel under the point
-  toggled,   // the selected object changed; the sample is touched
+  missed,      // no superpixel under the point
+  toggled,     // the selected object changed; the sample is touched
   unlabelled,  // nothing changed: the selected object has no label to draw it with
-  picked,    // first click of a compare gesture
-  compared,  // second click of a compare gesture; status holds the distances
+  picked,      // first click of a compare gesture
+  compared,    // second click of a compare gesture; status holds the distances
 };
 
 // A press (or repeat) at the point, in image pixels, with the kOGLMod bits: without Control it
@@ -76,3 +76,11 @@ std::string VSKFLabelingObjectsText(const VSKCImageSample& sample);
                                                         std::string* note = nullptr);
 // The same for the outlines of an object's superpixels, taken from the sample beforehand.
 [[nodiscard]] Ref<LLKCObjectDeque> VSKFLabelingOutline(const LLKCObjectDeque& polygons, std::string* note = nullptr);
+
+// The outline's work grows with the points of the outlines it unites (outlines that would cost
+// more are tamed or refused first), about 0.2 microseconds a point: up to this many points it
+// costs at most a millisecond or two, little enough for the window's thread to draw a click and
+// the outline it makes in one frame.
+inline constexpr size_t kVSKLabelingQuickOutlinePoints = 8192;
+// Whether the outline of these superpixel outlines is made within that bound.
+bool VSKFLabelingOutlineIsQuick(const LLKCObjectDeque& polygons);

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <memory>
@@ -583,6 +584,61 @@ TEST_F(LabelingViewTest, AnOutlineGoesWithTheObjectsLastSuperpixel) {
   }
 }
 
+// A click that changes a small object is drawn with the object's new outline in the frame that
+// answers it, with no work from elsewhere pumped between the click and its frame: the outline is
+// the one the object's superpixels make now, and the frame shows what later frames show.
+TEST_F(LabelingViewTest, AClickIsDrawnWithItsObjectsOutlineInItsOwnFrame) {
+  open("{}");
+  showSample(segmentedFrame("quick", 6, 4));
+  chooseLabel(3);
+  // Laid out once: reading pixels steps no frame.
+  const OGLTPoint corner = at(0, 0);
+  auto picture = [&] {
+    std::vector<std::array<uint8_t, 4>> pixels;
+    for (int y = -4; y < 36; ++y)
+      for (int x = -4; x < 52; ++x) pixels.push_back(window->pixel(int(corner.x) + x, int(corner.y) + y));
+    return pixels;
+  };
+  // Pure outline red, not the squares' (200, 20, 10).
+  auto outlined = [](const std::vector<std::array<uint8_t, 4>>& pixels) {
+    return std::any_of(pixels.begin(), pixels.end(), [](auto& p) { return p[0] > 215 && p[1] < 40 && p[2] < 40; });
+  };
+  auto points = [](const LLKCObjectDeque* outline) {
+    std::vector<std::pair<float, float>> all;
+    for (size_t i = 0; outline && i < outline->count(); ++i)
+      if (Ref<NRKCPolygon> polygon = outline->fetchAtIndexAs<NRKCPolygon>(i))
+        for (uint32_t k = 0; k < polygon->length(); ++k)
+          all.emplace_back(polygon->points()[k].x, polygon->points()[k].y);
+    return all;
+  };
+  const struct {
+    const char* what;
+    float x, y;
+    int32_t mods;
+  } clicks[] = {
+      {"a square added", 4, 4, 0},
+      {"its neighbour added", 12, 4, 0},
+      {"one below added", 12, 12, 0},
+      {"the neighbour taken away", 12, 4, 0},
+      {"a flood from a square apart", 36, 20, kOGLModShift},
+  };
+  for (const auto& click : clicks) {
+    SCOPED_TRACE(click.what);
+    const OGLTPoint point = {corner.x + click.x, corner.y + click.y};
+    window->cursorEvent(point, kOGLButtonLeft, kOGLActionPress, click.mods);
+    window->cursorEvent(point, kOGLButtonLeft, kOGLActionRelease, click.mods);
+    window->frame();
+    const std::vector<std::array<uint8_t, 4>> drawn = picture();
+    Ref<LLKCObjectDeque> now = VSKFLabelingContours(*view->state().sample, 1, 3);
+    ASSERT_TRUE(now);
+    EXPECT_EQ(points(view->state().contours.get()), points(now.get())) << "the outline of the object as it is now";
+    EXPECT_TRUE(outlined(drawn));
+    window->pump();
+    window->frame();
+    EXPECT_TRUE(picture() == drawn) << "a later frame draws something else";
+  }
+}
+
 // After a clone the label box and the status describe the clone; after a failed load the samples
 // box names the sample still on screen.
 TEST_F(LabelingViewTest, TheBoxesAndStatusDescribeTheSampleOnScreen) {
@@ -673,8 +729,7 @@ TEST_F(LabelingViewTest, ASavedLabellingIsShownAndAutoSaveNeverReplacesIt) {
   ASSERT_TRUE(window->pumpUntil([&] { return listener->heard == 2; })) << "auto next moves on";
   EXPECT_EQ(savedBytes("hand"), hand);
 
-  send(kVSKLabelingSquib,
-       MRKCSquib::squibWithLabel("qav.stream.fovl.seg", segmentedFrame("hand", 3, 2).get(), 1.0f));
+  send(kVSKLabelingSquib, MRKCSquib::squibWithLabel("qav.stream.fovl.seg", segmentedFrame("hand", 3, 2).get(), 1.0f));
   ASSERT_TRUE(window->pumpUntil([&] { return view->state().shown; }));
   EXPECT_EQ(view->state().sample->objects()[0], 0u);
   EXPECT_EQ(view->status(), "0 objects, as mapped: hand.bin is kept, its superpixels are not this frame's");
@@ -692,8 +747,8 @@ TEST_F(LabelingViewTest, OneNextAsksForOneImage) {
   send(kVSKLabelingNext);
   send(kVSKLabelingNext);
   EXPECT_EQ(listener->heard, 1);
-  ASSERT_TRUE(window->broadcast(LLKCMessage::messageWithCode(kVSKCocoFeedNoImage,
-                                                             LLKCString::stringWithString("no more images"))));
+  ASSERT_TRUE(window->broadcast(
+      LLKCMessage::messageWithCode(kVSKCocoFeedNoImage, LLKCString::stringWithString("no more images"))));
   window->pump();
   EXPECT_EQ(view->status(), "no image came from the COCO feed: no more images");
   send(kVSKLabelingNext);
@@ -771,7 +826,8 @@ TEST_F(LabelingViewTest, ALongNameIsSavedAndAnUnchangedSampleIsNeverCalledChange
   showSample(segmentedFrame(tooLong.c_str()));
   send(kVSKLabelingSave);
   ASSERT_TRUE(window->pumpUntil([&] { return view->status().rfind("sample not saved", 0) == 0; }));
-  EXPECT_EQ(view->status(), "sample not saved: its name is longer than the 251 bytes a file name leaves it beside \".bin\"");
+  EXPECT_EQ(view->status(),
+            "sample not saved: its name is longer than the 251 bytes a file name leaves it beside \".bin\"");
 }
 
 // A writer of sample files that holds each save in the middle of its write until the test lets
@@ -914,7 +970,10 @@ TEST_F(LabelingViewTest, PartiallyRedrawnFramesShowThePixelsOfWholeOnesAndSpareT
       {"a click labels it, and its outline arrives", [&] { clickAndOutline(at(12, 4)); }},
       {"a click on another, and the object's outline arrives", [&] { clickAndOutline(at(20, 12)); }},
       {"the pointer over a labelled square", [&] { window->moveTo(at(12, 5)); }},
-      {"the pointer leaves the picture", [&] { window->moveTo({790, 5}); }},
+      {"the pointer leaves the picture",
+       [&] {
+         window->moveTo({790, 5});
+       }},
   };
   for (const auto& step : steps) {
     onBoth([&] {
