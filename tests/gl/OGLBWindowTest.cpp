@@ -376,7 +376,8 @@ TEST_F(GLWindow, RealXEventsBecomeInputRecords) {
       for (const OGLTInputEvent& e : window->inputs) {
         character = character || (e.type == kOGLInputCharacter && e.character.codePoint == 'b');
         key = key || (e.type == kOGLInputKey && e.key.key == 'A' && e.key.action == kOGLActionPress);
-        press = press || (e.type == kOGLInputCursor && e.cursor.button == kOGLButtonLeft && e.cursor.action == kOGLActionPress);
+        press = press ||
+                (e.type == kOGLInputCursor && e.cursor.button == kOGLButtonLeft && e.cursor.action == kOGLActionPress);
       }
       return character && key && press;
     });
@@ -392,6 +393,41 @@ TEST_F(GLWindow, RealXEventsBecomeInputRecords) {
     }
   }
   EXPECT_TRUE(sawPoint);
+}
+
+// A click the window took from X while its next frame was not due yet (a frame a second here),
+// and then the window told to stop: the click still reaches onInputs before the window closes,
+// as a view dropped just before the program is ended must be saved where it was dropped.
+TEST_F(GLWindow, InputTakenBeforeAStopReachesTheWindowBeforeItCloses) {
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
+  std::string title = "vesko-last-input-" + std::to_string(getpid());
+  window->setTitle(title.c_str());
+  window->setPosition({0, 0});
+  window->content = [](float, const OGLTSize&) {};  // raw GL: the window never rests
+  std::atomic<int> beats{0};
+  window->awaken = [&] {
+    if (beats.fetch_add(1) == 0) window->setDesiredFrameRate(1);
+  };
+  run([&] {
+    ASSERT_TRUE(window->waitFor([&] { return window->frames >= 2; }));
+    const std::string click = "xdotool search --sync --name '^" + title + "$' mousemove --window %1 30 40 click 1";
+    ASSERT_EQ(std::system(click.c_str()), 0);
+    // Two beats on, the window has polled X since the click came, and keeps it for the frame.
+    const int polled = beats.load() + 2;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (beats.load() < polled && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    ASSERT_GE(beats.load(), polled);
+  });
+  std::lock_guard lock(window->mutex);
+  EXPECT_TRUE(window->closed);
+  int press = 0, release = 0;
+  for (const OGLTInputEvent& e : window->inputs) {
+    if (e.type != kOGLInputCursor || e.cursor.button != kOGLButtonLeft) continue;
+    press += e.cursor.action == kOGLActionPress;
+    release += e.cursor.action == kOGLActionRelease;
+  }
+  EXPECT_EQ(press, 1);
+  EXPECT_EQ(release, 1);
 }
 
 // A thousand key records in one poll, as a paste by the window system brings them: the window's
@@ -454,7 +490,8 @@ TEST(WindowAtScale, CursorPointsAreLogical) {
         EXPECT_EQ(std::system(command.c_str()), 0);
         EXPECT_TRUE(window->waitFor([&] {
           for (const OGLTInputEvent& e : window->inputs)
-            if (e.type == kOGLInputCursor && e.cursor.button == kOGLButtonLeft && e.cursor.action == kOGLActionPress) return true;
+            if (e.type == kOGLInputCursor && e.cursor.button == kOGLButtonLeft && e.cursor.action == kOGLActionPress)
+              return true;
           return false;
         }));
       }
@@ -467,7 +504,8 @@ TEST(WindowAtScale, CursorPointsAreLogical) {
     EXPECT_EQ(width, 400);
     bool pressed = false;
     for (const OGLTInputEvent& e : window->inputs) {
-      if (e.type != kOGLInputCursor || e.cursor.button != kOGLButtonLeft || e.cursor.action != kOGLActionPress) continue;
+      if (e.type != kOGLInputCursor || e.cursor.button != kOGLButtonLeft || e.cursor.action != kOGLActionPress)
+        continue;
       pressed = true;
       EXPECT_NEAR(e.cursor.point.x, 50, 1);
       EXPECT_NEAR(e.cursor.point.y, 40, 1);

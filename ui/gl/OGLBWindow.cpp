@@ -86,8 +86,8 @@ OGLTRect screensArea() {
     if (width <= 0 || height <= 0) continue;
     OGLTRect one{static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + width),
                  static_cast<float>(y + height)};
-    area = found ? OGLTRect{std::min(area.left, one.left), std::min(area.top, one.top),
-                            std::max(area.right, one.right), std::max(area.bottom, one.bottom)}
+    area = found ? OGLTRect{std::min(area.left, one.left), std::min(area.top, one.top), std::max(area.right, one.right),
+                            std::max(area.bottom, one.bottom)}
                  : one;
     found = true;
   }
@@ -112,6 +112,7 @@ void OGLBWindow::fitToScreens(float scale) {
 void OGLBWindow::onStopping() {
   GLFWwindow* window = window_.load();
   if (!window) return;
+  takeLastInput();
   onClosing();
   for (GLFWcursor*& shape : cursors_) {
     if (shape) glfwDestroyCursor(shape);
@@ -227,6 +228,18 @@ void OGLBWindow::deliverQueue(bool makeFrameAnyway) {
   OGLFInputQueueReset(queue_);
 }
 
+// Input the window was given before it was told to stop is still the person's: a view dropped
+// just before the program is ended (its release waiting in X's queue or in the window's own until
+// the next frame is due) is closed, and saved, where it was dropped.
+void OGLBWindow::takeLastInput() {
+  onAwaken();
+  glfwPollEvents();
+  handOnFullQueues();
+  // Slot 0 is always there: it holds input only when a cursor record came.
+  if (queue_.count > 1 || queue_.cursorSeen) deliverQueue(true);
+  onSnooze();
+}
+
 // Each full queue gets a frame of its own, so that what its records queued in the hooks is
 // taken before the next queue comes, then a new beat begins for the records after it.
 void OGLBWindow::handOnFullQueues() {
@@ -306,8 +319,8 @@ void OGLBWindow::onRenderWithStep(float step, const OGLTSize& size) {
   pass2D(1, &OGLBWindow::onRenderOverlayWithStep);
 
   const std::array<float, 3> clear = {clearColor_[0], clearColor_[1], clearColor_[2]};
-  const bool whole = wholeFrame_ || rawContent_ || clear != drawnClear_ || !presenter_ ||
-                     !presenter_->keepsBackBuffer();
+  const bool whole =
+      wholeFrame_ || rawContent_ || clear != drawnClear_ || !presenter_ || !presenter_->keepsBackBuffer();
   drawnRows_ = whole ? OGLTRowSpan{0, framebufferHeight_}
                      : OGLTRowSpan{std::max(changed.top, 0), std::min(changed.bottom, framebufferHeight_)};
   if (drawnRows_.empty()) return;

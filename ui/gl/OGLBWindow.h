@@ -214,6 +214,8 @@ private:
   // fits in one queue.
   void handOnFullQueues();
   void deliverQueue(bool makeFrameAnyway);
+  // Polls and delivers what input is left as the window stops.
+  void takeLastInput();
   // Whether this beat makes a frame (see the .cpp).
   bool frameDue();
   // After a beat: rests when nothing happened for a while, beats again on input or change.
@@ -230,9 +232,9 @@ private:
   std::unique_ptr<OGLCPassCompositor> compositor_;
   std::unique_ptr<OGLCFramePresenter> presenter_;
   int framebufferWidth_ = 1, framebufferHeight_ = 1;  // of the frame being drawn, in pixels
-  bool wholeFrame_ = true;       // this frame draws every row
-  bool rawContent_ = false;      // the content pass drew GL of its own last frame
-  OGLTRowSpan drawnRows_;        // the rows this frame drew, counted from the top
+  bool wholeFrame_ = true;                            // this frame draws every row
+  bool rawContent_ = false;                           // the content pass drew GL of its own last frame
+  OGLTRowSpan drawnRows_;                             // the rows this frame drew, counted from the top
   std::array<float, 3> drawnClear_ = {-1, -1, -1};
   double lastFrameTime_ = 0;  // when the last frame started (glfwGetTime)
   double lastDrawnTime_ = 0;  // when the last frame that was drawn started
@@ -245,8 +247,8 @@ private:
   uint32_t activeBeat_ = 10;  // the beat of the frame rate wanted, kept while resting
   std::atomic<bool> resting_{false};
   OGLCDisplayWait displayWait_;  // where a resting window waits
-  float restTime_ = 0;      // seconds without input or change
-  bool inputSeen_ = false;  // a record came since the last beat
+  float restTime_ = 0;           // seconds without input or change
+  bool inputSeen_ = false;       // a record came since the last beat
   std::atomic<bool> willRender_{false};
   bool bufferSizePending_ = false;
   std::atomic<bool> skipsUnchanged_{false};
