@@ -36,7 +36,8 @@ bool OGLTestEnsureDisplay() {
   if (pid == 0) {
     close(channel[0]);
     std::string fd = std::to_string(channel[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+    // -noreset: a server that resets as its last client leaves refuses whoever connects meanwhile.
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
            static_cast<char*>(nullptr));
     _exit(127);
   }
