@@ -409,7 +409,8 @@ TEST_F(GLWindow, InputTakenBeforeAStopReachesTheWindowBeforeItCloses) {
     if (beats.fetch_add(1) == 0) window->setDesiredFrameRate(1);
   };
   run([&] {
-    ASSERT_TRUE(window->waitFor([&] { return window->frames >= 2; }));
+    // Just after a frame: the next one is a second away.
+    ASSERT_TRUE(window->waitFor([&] { return window->frames >= 1; }));
     const std::string click = "xdotool search --sync --name '^" + title + "$' mousemove --window %1 30 40 click 1";
     ASSERT_EQ(std::system(click.c_str()), 0);
     // Two beats on, the window has polled X since the click came, and keeps it for the frame.
