@@ -104,12 +104,13 @@ TEST_F(LabelingSavesTest, AHandLabellingSurvivesARestartUnderAutoSave) {
 
   program = start(scenes, true);
   ASSERT_TRUE(WorkbenchClick(kNext.x, kNext.y));
-  (void)newImage("saves-hand-again", {});
   EXPECT_TRUE(program->waitForOutput("ui.qav.labeling.fovl : " + scenes[0].name + " has a saved labelling in " +
                                      samples() + "/" + scenes[0].name + ".bin"))
       << program->output();
-  // Automatic next has asked for the image after it (there is none) once the view was done with it.
+  // Automatic next has asked for the image after it (there is none) once the view was done with it:
+  // the image shows only until then, so the picture is taken as it is now.
   EXPECT_TRUE(program->waitForOutput("cocofeed : no more images")) << program->output();
+  (void)shot("saves-hand-again", {});
   quit(*program);
   EXPECT_TRUE(bytesOf(file) == hand) << "the hand's labelling is never replaced by a save nobody asked for";
   Ref<VSKCImageSample> kept = VSKCImageSample::sampleFromPath(file);
