@@ -587,10 +587,6 @@ TEST_F(GLWindow, AWindowThatCannotBeMadeEndsTheLoop) {
 
 }  // namespace
 
-// The software GL driver's worker threads race on the driver's own memory when a context goes;
-// the thread sanitizer would report those as ours.
-extern "C" const char* __tsan_default_suppressions() { return "race:swrast_dri.so\n"; }
-
 int main(int argc, char** argv) {
   // Keep the software GL driver loaded to the end: unloaded when GLFW stops, it would leave
   // the blocks it keeps for the process's lifetime unreachable, and the leak checker would
