@@ -47,6 +47,9 @@ namespace fs = std::filesystem;
 
 Ref<JSKCFrame> json(const char* text) { return JSKCReader::reader()->readFromString(text); }
 
+// The outline's pure red, not the test squares' (200, 20, 10).
+bool outlineRed(const std::array<uint8_t, 4>& p) { return p[0] > 215 && p[1] < 40 && p[2] < 40; }
+
 // What a failed save of a changed sample says: why, that the sample is kept, and how to move on.
 std::string notSaved(const std::string& why) {
   return "sample not saved: " + why + "; it stays changed, save it again or revert it to move on";
@@ -554,14 +557,14 @@ TEST_F(LabelingViewTest, AnOutlineGoesWithTheObjectsLastSuperpixel) {
   window->frame();
   const OGLTPoint origin = VSKFVisionViewPictureOrigin(*view->state().picture);
   const OGLTPoint first = view->state().picture->localToWorld({origin.x + 4, origin.y + 4});
-  // The outline's pure red, not the squares' (200, 20, 10), around the image.
+  // Outline red around the image.
   auto outlined = [&] {
     window->moveTo({5, 5});
     int found = 0;
     for (int y = -3; y < 20; ++y)
       for (int x = -3; x < 20; ++x) {
         const std::array<uint8_t, 4> p = window->pixel(int(first.x) - 4 + x, int(first.y) - 4 + y);
-        found += p[0] > 215 && p[1] < 40 && p[2] < 40;
+        found += outlineRed(p);
       }
     return found > 0;
   };
@@ -599,9 +602,8 @@ TEST_F(LabelingViewTest, AClickIsDrawnWithItsObjectsOutlineInItsOwnFrame) {
       for (int x = -4; x < 52; ++x) pixels.push_back(window->pixel(int(corner.x) + x, int(corner.y) + y));
     return pixels;
   };
-  // Pure outline red, not the squares' (200, 20, 10).
   auto outlined = [](const std::vector<std::array<uint8_t, 4>>& pixels) {
-    return std::any_of(pixels.begin(), pixels.end(), [](auto& p) { return p[0] > 215 && p[1] < 40 && p[2] < 40; });
+    return std::any_of(pixels.begin(), pixels.end(), outlineRed);
   };
   auto points = [](const LLKCObjectDeque* outline) {
     std::vector<std::pair<float, float>> all;
