@@ -1,6 +1,10 @@
 #include "app/base/VSKFPaths.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -40,6 +44,18 @@ std::string VSKFDefaultDataPath() {
   if (xdg && xdg[0] == '/') return std::string(xdg) + "/vesko";
   std::string home = LLKFTakeString(LLKFGetUserHomePath());
   return home.empty() ? std::string() : home + "/.local/share/vesko";
+}
+
+std::string VSKFDataFolderProblem(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(path, error)) return path + " is not a folder";
+  for (const char* name : kVSKSampleFolders) {
+    const std::string folder = (std::filesystem::path(path) / name).string();
+    std::filesystem::create_directories(folder, error);
+    if (error) return folder + " cannot be made: " + error.message();
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return folder + " cannot be written: " + std::strerror(errno);
+  }
+  return {};
 }
 
 std::string VSKFPathDisplayForm(const std::string& path, const std::string& base) {

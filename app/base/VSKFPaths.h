@@ -15,6 +15,12 @@ std::string VSKFResourcePath(const std::string& name);
 // The default data folder: $XDG_DATA_HOME/vesko when that is an absolute path, else
 // ~/.local/share/vesko; "" without a home folder.
 std::string VSKFDefaultDataPath();
+// The data folder's own sub-folders, where the labelling views keep their samples.
+inline constexpr const char* kVSKSampleFolders[] = {"qav/fovl", "qav/peri"};
+// Why the data folder cannot hold samples: "" when it is a folder whose sample folders are folders
+// that can be written (those missing are made, as a save into them would), else the cause ("<path>
+// is not a folder", "<sample folder> cannot be made: Not a directory", "... cannot be written: ...").
+std::string VSKFDataFolderProblem(const std::string& path);
 // The path shown for a file: "." and the rest when the path lies inside the base folder (cut at
 // a path separator only: a base "/a/etc" never matches "/a/etcetera/x"), else the path whole.
 std::string VSKFPathDisplayForm(const std::string& path, const std::string& base);

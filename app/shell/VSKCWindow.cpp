@@ -74,12 +74,22 @@ void VSKCWindow::settleDataPath() {
   JSKCFrame* settings = config();
   std::string saved = settings ? settings->stringForLabel(kDataPathKey, "") : std::string();
   if (!saved.empty() && LLKFDoesFilePathExists(saved.c_str())) {
-    useDataPath(saved);
-    return;
-  }
-  // A saved folder that is gone is asked for again; meanwhile, as without a saved folder, the
-  // default one is used, made when missing.
-  if (!saved.empty()) {
+    const std::string problem = VSKFDataFolderProblem(saved);
+    if (problem.empty()) {
+      useDataPath(saved);
+      return;
+    }
+    VSKFWindowTell("The data folder " + saved + " cannot hold samples: " + problem);
+    // A folder whose sample folders are in the way is still the user's data folder; anything else
+    // is asked for again.
+    if (std::filesystem::is_directory(saved)) {
+      useDataPath(saved);
+      return;
+    }
+    (void)VSKFWindowAskForDataPath(saved, "The data folder cannot hold samples");
+  } else if (!saved.empty()) {
+    // A saved folder that is gone is asked for again; meanwhile, as without a saved folder, the
+    // default one is used, made when missing.
     VSKFWindowTell("The data folder " + saved + " no longer exists");
     (void)VSKFWindowAskForDataPath(saved, "The data folder is gone");
   }
@@ -100,6 +110,10 @@ void VSKCWindow::useDataPath(const std::string& path) {
 }
 
 void VSKCWindow::onDataFolderPicked(const LLKCMessage& message) {
+  if (message.tag() == kVSKDataFolderCancelled) {
+    VSKFWindowTell(dataPath_.empty() ? std::string("No data folder in use") : "Data folder in use: " + dataPath_);
+    return;
+  }
   if (message.tag() != kVSKDataFolderPicked) return;
   Ref<LLKCFSFolder> folder = message.details().objectForKeyAs<LLKCFSFolder>("folder");
   if (!folder || folder->fullPath().empty()) return;
@@ -112,7 +126,8 @@ void VSKCWindow::onDataFolderPicked(const LLKCMessage& message) {
   if (!settings || settings->storeString(path, kDataPathKey) != 0)
     VSKFWindowTell("Cannot save the data folder in the settings");
   useDataPath(path);
-  VSKFWindowTell("Data folder: " + path);
+  const std::string problem = VSKFDataFolderProblem(path);
+  VSKFWindowTell("Data folder: " + path + (problem.empty() ? std::string() : ", but it cannot hold samples: " + problem));
 }
 
 void VSKCWindow::onAboutBoxRequested() { VSKFWindowShowAbout(); }

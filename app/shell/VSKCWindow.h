@@ -56,7 +56,9 @@ private:
   void settleDataPath();
   // Uses the folder from now on: the labelling views and the "path.data" constant get it.
   void useDataPath(const std::string& path);
-  // (0xc00, 0x180): the folder picked in the data-folder dialog, saved in the settings.
+  // (0xc00, 0x180): the folder picked in the data-folder dialog, saved in the settings (the status
+  // says when it cannot hold samples); (0xc00, 0x181): the dialog cancelled, the status names the
+  // folder in use.
   void onDataFolderPicked(const LLKCMessage& message);
   void publishConstants();
   void loadFromCommandLine();
@@ -122,7 +124,8 @@ private:
   // while it is shown does nothing).
   // Shows the data-folder dialog at the folder (or at the nearest folder above it that still
   // is), titled with why it came up when the user did not ask for it (a gone folder); its choice comes back as
-  // (kVSKDataFolder, kVSKDataFolderPicked, 0) with the picked folder under "folder". False, and
+  // (kVSKDataFolder, kVSKDataFolderPicked, 0) with the picked folder under "folder", its Cancel as
+  // (kVSKDataFolder, kVSKDataFolderCancelled, 0). False, and
   // the user told, when it cannot be made, has no path or cannot be attached.
   bool VSKFWindowAskForDataPath(const std::string& folder, const std::string& why = {});
   // Shows the about box with the framework's version, system and architecture ("unknown" for

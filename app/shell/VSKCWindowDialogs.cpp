@@ -35,6 +35,8 @@ bool VSKCWindow::VSKFWindowAskForDataPath(const std::string& folder, const std::
     dialog->setVisible(true);
     dialog->setAlias(kDataDialogAlias);
     dialog->setOnSelect(LLKCMessage::messageWithCode({kVSKDataFolder, kVSKDataFolderPicked, 0}));
+    // Cancel keeps the folder in use, and the status names it.
+    dialog->setOnCancel(LLKCMessage::messageWithCode({kVSKDataFolder, kVSKDataFolderCancelled, 0}));
     // A dialog without a folder to start from is not shown.
     if (!dialog->path().empty() && attach(dialog)) return true;
   }

@@ -15,6 +15,7 @@ enum : uint32_t {
   kVSKOperationComplete = 0x10,
   kVSKOperationProgress = 0x20,
   kVSKDataFolderPicked = 0x180,
+  kVSKDataFolderCancelled = 0x181,
   kVSKGraphEnter = 0x210,
   kVSKGraphLeave = 0x220,
 };

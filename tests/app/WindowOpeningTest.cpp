@@ -157,10 +157,52 @@ TEST_F(WindowOpeningTest, UsesTheSavedDataFolderWhileItExists) {
     EXPECT_FALSE(window.locate("dlg.data.path"));
   });
   // Once it is gone the default is used and the user is asked where the folder is.
-  std::filesystem::remove(saved);
+  std::filesystem::remove_all(saved);
   runOpened([&](VSKCWindow& window) {
     EXPECT_EQ(window.dataPath(), data.path() + "/vesko");
     EXPECT_TRUE(window.locate("dlg.data.path"));
+  });
+}
+
+// A data folder that cannot hold samples is said, with the cause, at start and when it is picked: a
+// "data.path" naming a regular file is asked for again (the default used meanwhile); a folder whose
+// "qav/peri" is a file stays the data folder.
+TEST_F(WindowOpeningTest, ADataFolderThatCannotHoldSamplesIsSaidAtStartAndWhenPicked) {
+  const std::string file = data.path() + "/a-file", blocked = data.path() + "/blocked";
+  std::filesystem::create_directories(blocked + "/qav");
+  std::fclose(std::fopen(file.c_str(), "w"));
+  std::fclose(std::fopen((blocked + "/qav/peri").c_str(), "w"));
+  const std::string peri = blocked + "/qav/peri cannot be made: Not a directory";
+  struct Case {
+    const char* name;
+    std::string saved, status, used;
+    bool asked;
+  };
+  const Case cases[] = {
+      {"a regular file", file, "The data folder " + file + " cannot hold samples: " + file + " is not a folder",
+       data.path() + "/vesko", true},
+      {"a folder whose qav/peri is a file", blocked, "The data folder " + blocked + " cannot hold samples: " + peri,
+       blocked, false},
+  };
+  std::filesystem::create_directories(settings.path() + "/vesko");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FILE* config = std::fopen((settings.path() + "/vesko/config.json").c_str(), "w");
+    ASSERT_TRUE(config);
+    std::fputs(("{\"data.path\": \"" + c.saved + "\"}").c_str(), config);
+    std::fclose(config);
+    runOpened([&](VSKCWindow& window) {
+      EXPECT_EQ(window.status()->text(), c.status);
+      EXPECT_EQ(window.dataPath(), c.used);
+      EXPECT_EQ(window.locate("dlg.data.path") != nullptr, c.asked);
+    });
+  }
+  std::filesystem::remove(settings.path() + "/vesko/config.json");
+  runOpened([&](VSKCWindow& window) {
+    Ref<LLKCMessage> choice = LLKCMessage::messageWithCode({kVSKDataFolder, kVSKDataFolderPicked, 0});
+    (void)choice->details().storeObject(LLKCFSFolder::folderWithFullPath(blocked.c_str()), "folder");
+    EXPECT_TRUE(window.onMessaged(choice));
+    EXPECT_EQ(window.status()->text(), "Data folder: " + blocked + ", but it cannot hold samples: " + peri);
   });
 }
 
