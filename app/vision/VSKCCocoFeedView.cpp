@@ -15,8 +15,6 @@
 namespace {
 const QELTGroupSetup kSetupSurface = {kQELGroupColumn, 1.0f, 1.0f, 0.0f, kQELGroupUniformCross | kQELGroupUniformMain};
 constexpr const char* kSourcePath = "src.path";
-// Between the buttons and the message below them.
-constexpr float kMessageGap = 4;
 // How long closing the feed waits for its worker to end.
 constexpr std::chrono::milliseconds kWorkerGrace{500};
 
@@ -147,17 +145,7 @@ void VSKCCocoFeedView::openFolderDialog() {
 }
 
 void VSKCCocoFeedView::tell(const std::string& text, const std::string& detail) {
-  setStatus(text);
-  message_->setText(detail.empty() ? text : text + ": " + detail);
-  QELBWindow* owner = window();
-  if (!owner) return;
-  buttons_->resizeWithWindow(owner);
-  const OGLTRect below = buttons_->frame();
-  message_->setWidth(below.right - below.left);
-  const float height = message_->text().empty() ? 0 : message_->preferredSizeWithWindow(owner).h;
-  const float top = below.bottom + (height > 0 ? kMessageGap : 0);
-  message_->setFrame({below.left, top, below.right, top + height});
-  setSize(preferredSizeWithWindow(owner));
+  VSKFVisionViewTell(this, buttons_.get(), message_.get(), text, detail);
 }
 
 void VSKCCocoFeedView::toWorker(uint32_t tag, Ref<LLKBObject> payload) {

@@ -75,11 +75,13 @@ Ref<VSKCLabelingView> VSKCLabelingView::viewWithSize(OGLTSize size, OGLTPoint po
   if (!record.labelsTable) return nullptr;
   if (!VSKFLabelingViewSettingsSetup(*record.panel) || !view->VSKFLabelingViewControlsSetup()) return nullptr;
   record.observer = VSKFVisionViewObserver(alias);
-  Ref<QELCGroup> surface = QELCGroup::widgetWithSize({0, 0}, {0, 0}, &kSetupSurface);
+  record.surface = QELCGroup::widgetWithSize({0, 0}, {0, 0}, &kSetupSurface);
+  record.message = QELCLabel::widgetWithAlignment(kOGLAlignLeft | kOGLAlignTop, "");
   Ref<QELCGroup> centred = QELCGroup::widgetWithSize({0, 0}, {0, 0}, &kSetupCentered);
+  QELCGroup& surface = *record.surface;
   if (!record.graphics->attach(record.picture) || !record.graphics->attach(record.overlay) ||
-      !centred->attach(record.controls) || !surface->attach(record.graphics) || !surface->attach(centred) ||
-      !view->attach(surface) || !view->attach(record.panel))
+      !centred->attach(record.controls) || !surface.attach(record.graphics) || !surface.attach(centred) ||
+      !view->attach(record.surface) || !view->attach(record.message) || !view->attach(record.panel))
     return nullptr;
   view->setAlias(std::move(alias));
   return view;
@@ -230,11 +232,16 @@ void VSKCLabelingView::onBubble(const LLKCMessage& message) {
   }
 }
 
+std::string VSKCLabelingView::sampleFolderName() const {
+  const size_t dot = alias().rfind('.');
+  return dot == std::string::npos ? std::string() : alias().substr(dot + 1);
+}
+
 void VSKCLabelingView::onDataFolder(const LLKCMessage& message) {
   Ref<LLKCString> path = message.payloadAs<LLKCString>();
-  const size_t dot = alias().rfind('.');
-  if (!path || dot == std::string::npos) return;
-  Ref<LLKCFSFolder> folder = LLKCFSFolder::folderWithPath((path->string() + "/qav").c_str(), alias().substr(dot + 1));
+  const std::string name = sampleFolderName();
+  if (!path || name.empty()) return;
+  Ref<LLKCFSFolder> folder = LLKCFSFolder::folderWithPath((path->string() + "/qav").c_str(), name);
   if (!folder) return;
   if (!folder->touch()) setStatus("cannot make the sample folder " + folder->fullPath());
   record_.sampleFolder = folder->absFullPath();

@@ -52,6 +52,7 @@
 #include "ui/widgets/QELBBubble.h"
 #include "ui/widgets/QELBDropbox.h"
 #include "ui/widgets/QELBGroup.h"
+#include "ui/widgets/QELBLabel.h"
 #include "ui/widgets/QELBOperation.h"
 #include "ui/widgets/QELBPanel.h"
 #include "ui/widgets/QELBPicturebox.h"
@@ -155,8 +156,10 @@ class VSKCLabelingView : public ZRVBView, private VSKPLabelingViewOverlaySource 
     // A loaded or cloned sample waiting for the changed one it replaces to be saved.
     Ref<VSKCImageSample> incoming;
     bool incomingIsLoaded = false;  // it still needs rendering (a clone shows the same picture)
+    Ref<QELCGroup> surface;  // the picture above the controls row
     Ref<QELCGroup> graphics;
     Ref<QELCGroup> controls;
+    Ref<QELCLabel> message;  // below the controls: why the sample was not saved, whole and wrapped
     Ref<QELCPanel> panel;
     Ref<QELCPicturebox> picture;
     Ref<VSKCLabelingViewOverlay> overlay;
@@ -250,8 +253,20 @@ private:
   // Where the sample is saved: the file it was loaded from, or "<name>.bin" in the sample folder
   // ("" while there is none).
   std::string savePath(const VSKCImageSample& sample) const;
-  // Tells why the sample's save failed; a changed one stays changed.
+  // Tells why the sample's save failed (whole, below the controls); a changed one stays changed.
   void tellNotSaved(const LLKCMessage& report);
+  // Takes the message below the controls away once the sample it was about is saved or gone.
+  void clearNotSaved();
+  // The last part of the alias ("fovl" or "peri"): the sample folder's name.
+  std::string sampleFolderName() const;
+  // Makes the sample folder when the path lies in it and it is missing (the data folder was removed
+  // while the program runs): a save into the data folder puts its sub-folders back. False, logged,
+  // when it cannot be.
+  bool remakeSampleFolder(const std::string& path);
+  // Saves the changed sample that could not be saved in its place into a rescue folder (the default
+  // data folder's sample folder, else one in the temporary folder), never over a file there; the
+  // file written, "" when none could be.
+  std::string rescue(VSKCImageSample& sample, const std::string& failedPath);
   // The status of a frame just shown: its objects and what became of its saved labelling.
   void tellShown();
   void loaded(const LLKCMessage& message);

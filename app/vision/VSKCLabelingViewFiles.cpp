@@ -1,10 +1,14 @@
 // The labelling view's sample files: saving (also as the view leaves its window), loading,
 // cloning, reverting and moving on to the next frame, and the operations' reports that follow.
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 
+#include "app/base/VSKFPaths.h"
 #include "app/vision/VSKCCocoFeedView.h"
 #include "app/vision/VSKCLabelingView.h"
 #include "app/vision/VSKCSampleOperations.h"
+#include "app/vision/VSKFVisionView.h"
 #include "framework/core/LLKCString.h"
 #include "framework/core/LLKFFiles.h"
 #include "framework/core/LLKFLog.h"
@@ -22,6 +26,7 @@ void VSKCLabelingView::revert() {
     std::lock_guard lock(record_.sample->monitor());
     record_.sample->revert();
   }
+  clearNotSaved();
   followSelectedObject();
   setStatus("sample reset");
 }
@@ -42,17 +47,58 @@ void VSKCLabelingView::saveBeforeLeaving() {
   // A save on its way may have written the sample by now: it is written here only if still changed.
   if (!sample || !sample->touched()) return;
   const std::string path = savePath(*sample);
-  std::string why;
-  if (path.empty()) {
-    LLKFLog("%s : the changed sample %s is lost: there is no sample folder to save it in", alias().c_str(),
-            sample->name().c_str());
-  } else if (!VSKFImageSampleSave(*sample, path, record_.writer ? record_.writer : VSKFSampleFileWriteAtomically,
-                                  &why)) {
-    LLKFLog("%s : the changed sample %s could not be saved as %s and is lost: %s", alias().c_str(),
-            sample->name().c_str(), path.c_str(), why.c_str());
-  } else {
+  const VSKSampleFileWriter& writer = record_.writer ? record_.writer : VSKFSampleFileWriteAtomically;
+  std::string why = path.empty() ? "there is no sample folder to save it in"
+                                  : "the folder of " + path + " is gone and cannot be made again";
+  if (!path.empty() && remakeSampleFolder(path) && VSKFImageSampleSave(*sample, path, writer, &why)) {
     LLKFLog("%s : the changed sample %s was saved as %s", alias().c_str(), sample->name().c_str(), path.c_str());
+    return;
   }
+  const std::string place = path.empty() ? std::string() : " as " + path;
+  // What the person labelled is not lost: it goes where the log says.
+  const std::string rescued = rescue(*sample, path);
+  if (rescued.empty())
+    LLKFLog("%s : the changed sample %s could not be saved%s and is lost: %s", alias().c_str(), sample->name().c_str(),
+            place.c_str(), why.c_str());
+  else
+    LLKFLog("%s : the changed sample %s could not be saved%s (%s): it was saved as %s instead", alias().c_str(),
+            sample->name().c_str(), place.c_str(), why.c_str(), rescued.c_str());
+}
+
+std::string VSKCLabelingView::rescue(VSKCImageSample& sample, const std::string& failedPath) {
+  const std::string name = sampleFolderName();
+  const std::string defaultData = VSKFDefaultDataPath();
+  std::vector<std::string> folders;
+  if (!defaultData.empty()) folders.push_back(defaultData + "/qav/" + name);
+  std::error_code error;
+  const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+  if (!error) folders.push_back((temporary / "vesko" / "qav" / name).string());
+  const VSKSampleFileWriter& writer = record_.writer ? record_.writer : VSKFSampleFileWriteAtomically;
+  for (const std::string& folder : folders) {
+    const std::string path = VSKFImageSamplePath(folder, sample.name());
+    std::string why;
+    if (path == failedPath || std::filesystem::exists(path, error)) continue;
+    std::filesystem::create_directories(folder, error);
+    if (!error && VSKFImageSampleSave(sample, path, writer, &why)) return path;
+  }
+  return {};
+}
+
+bool VSKCLabelingView::remakeSampleFolder(const std::string& path) {
+  const std::string& folder = record_.sampleFolder;
+  std::error_code error;
+  if (folder.empty() || std::filesystem::path(path).parent_path() != folder ||
+      std::filesystem::is_directory(folder, error))
+    return true;
+  if (std::filesystem::exists(folder, error)) return false;  // something else is in its place
+  std::filesystem::create_directories(folder, error);
+  if (error) {
+    LLKFLog("%s : the sample folder %s is gone and cannot be made again: %s", alias().c_str(), folder.c_str(),
+            error.message().c_str());
+    return false;
+  }
+  LLKFLog("%s : the sample folder %s was gone: it is made again", alias().c_str(), folder.c_str());
+  return true;
 }
 
 bool VSKCLabelingView::save(LLKTMessageCode onComplete, uint32_t delayMs) {
@@ -72,6 +118,8 @@ bool VSKCLabelingView::saveSample(const Ref<VSKCImageSample>& sample, Ref<LLKCMe
     setStatus("sample not saved: there is no sample folder yet; it stays changed, revert it to move on");
     return false;
   }
+  // A data folder removed while the program runs comes back with the save into it.
+  (void)remakeSampleFolder(path);
   // The completion names the sample saved: the view may show another by then.
   if (onComplete) onComplete->setPayload(sample);
   if (!submit(VSKCOperationImageSampleSave::operationWithImageSample(sample, path, record_.writer), onComplete)) {
@@ -86,7 +134,12 @@ void VSKCLabelingView::tellNotSaved(const LLKCMessage& report) {
   Ref<LLKCString> why = report.details().objectForKeyAs<LLKCString>("why");
   std::string text = "sample not saved: " + (why ? why->string() : std::string("the file cannot be written"));
   if (sample && sample->touched()) text += kStaysChanged;
-  setStatus(text);
+  VSKFVisionViewTell(this, record_.surface.get(), record_.message.get(), text, "");
+}
+
+void VSKCLabelingView::clearNotSaved() {
+  if (!record_.message->text().empty())
+    VSKFVisionViewTell(this, record_.surface.get(), record_.message.get(), "", "");
 }
 
 void VSKCLabelingView::next() {
@@ -101,6 +154,7 @@ void VSKCLabelingView::next() {
 }
 
 void VSKCLabelingView::acceptNext() {
+  clearNotSaved();
   record_.waiting = true;
   record_.sampleFile.clear();
   record_.saved = VSKSavedLabelling::none;
@@ -127,6 +181,7 @@ void VSKCLabelingView::acceptNext() {
 
 void VSKCLabelingView::onCompleted(const LLKCMessage& message) {
   const bool saved = message.details().boolForKey("outcome", false);
+  if (saved) clearNotSaved();
   switch (message.tag()) {
     case kVSKLabelingLabelsLoadedTag:
       return onLabelsLoaded(message);

@@ -12,6 +12,7 @@
 #include "framework/substrate/MRKFTerms.h"
 #include "imagekit/IMKFImageConvert.h"
 #include "imagekit/IMKFImageFormat.h"
+#include "ui/widgets/QELBWindow.h"
 #include "ui/widgets/QELCBitmap.h"
 
 void VSKFVisionViewToggleMenu(QELBView* view, bool withSettings, uint32_t uid, uint32_t settingsTag) {
@@ -101,4 +102,21 @@ bool VSKFImageViewRequestRepeat() {
   Ref<MRKCQuery> query = predicate ? MRKCQuery::queryWithPredicate(predicate.get(), context.get(), 5.0f) : nullptr;
   MRKCSubstrate* substrate = MRKCSubstrate::shared();
   return query && substrate && substrate->inquire(query.get(), "");
+}
+
+void VSKFVisionViewTell(QELBView* view, QELBWidget* above, QELBLabel* message, const std::string& text,
+                        const std::string& detail) {
+  // Between the widget above and the message below it.
+  constexpr float kMessageGap = 4;
+  view->setStatus(text);
+  message->setText(detail.empty() ? text : text + ": " + detail);
+  QELBWindow* owner = view->window();
+  if (!owner) return;
+  above->resizeWithWindow(owner);
+  const OGLTRect below = above->frame();
+  message->setWidth(below.right - below.left);
+  const float height = message->text().empty() ? 0 : message->preferredSizeWithWindow(owner).h;
+  const float top = below.bottom + (height > 0 ? kMessageGap : 0);
+  message->setFrame({below.left, top, below.right, top + height});
+  view->setSize(view->preferredSizeWithWindow(owner));
 }

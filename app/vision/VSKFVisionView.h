@@ -9,6 +9,7 @@
 #include "framework/app/ZRVCObserver.h"
 #include "framework/substrate/MRKCBinary.h"
 #include "modules/vision/statement/QAVFImageStatement.h"
+#include "ui/widgets/QELBLabel.h"
 #include "ui/widgets/QELBPicturebox.h"
 #include "ui/widgets/QELBView.h"
 
@@ -29,6 +30,12 @@ void VSKFVisionViewToggleMenu(QELBView* view, bool withSettings, uint32_t uid = 
                               uint32_t settingsTag = kVSKViewMenuSettings);
 // Closes, unrolls or rolls up the view for the menu's messages; false for any other message.
 bool VSKFVisionViewMenuMessaged(QELBView* view, const LLKCMessage& message, uint32_t uid = kVSKViewMenuUid);
+
+// Says the text in the view's status bar and, whole with its detail ("text: detail"), in the
+// message label below the widget `above` (both children of the view), wrapped to that widget's
+// width; the view is sized to hold it. Empty text and detail clear both.
+void VSKFVisionViewTell(QELBView* view, QELBWidget* above, QELBLabel* message, const std::string& text,
+                        const std::string& detail);
 
 // Shows width x height pixels of the given pixel format in the picture box, converted to RGBA
 // into its bitmap (made anew when the size changes, else reused). The pixels and their format are

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <condition_variable>
 #include <memory>
@@ -82,6 +83,9 @@ protected:
   void SetUp() override {
     folder = fs::temp_directory_path() / ("vsk-labeling-" + std::to_string(getpid()));
     fs::create_directories(folder);
+    // A changed sample that cannot be saved in its place as the view leaves goes to the default
+    // data folder: this test's own.
+    setenv("XDG_DATA_HOME", (folder / "default").c_str(), 1);
     ASSERT_TRUE(application && window);
   }
   void TearDown() override {
@@ -513,7 +517,58 @@ TEST_F(LabelingViewTest, AChangedSampleIsSavedAsTheViewLeavesTheWindow) {
   showChangedSample("stuck");
   OutputCapture log;
   ASSERT_TRUE(window->detach(view));
-  EXPECT_TRUE(log.sawText("ui.qav.labeling.fovl : the changed sample stuck could not be saved")) << log.text();
+  const std::string rescued = (folder / "default" / "vesko" / "qav" / "fovl" / "stuck.bin").string();
+  EXPECT_TRUE(log.sawText("ui.qav.labeling.fovl : the changed sample stuck could not be saved as " +
+                          std::string(kNowhere) + "/qav/fovl/stuck.bin"))
+      << log.text();
+  EXPECT_TRUE(log.sawText("it was saved as " + rescued + " instead")) << log.text();
+  Ref<VSKCImageSample> kept = VSKCImageSample::sampleFromPath(rescued);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->objects()[0], 3u);
+}
+
+// The data folder removed while the program runs: a save into it makes its sample folder again,
+// and so does the view leaving with a changed sample; a save that still fails says why whole,
+// wrapped below the controls, until the sample is saved.
+TEST_F(LabelingViewTest, ADataFolderRemovedWhileLabellingComesBackWithTheSave) {
+  open("{}");
+  const fs::path data = folder / "data";
+  dataFolder(data.string());
+  showChangedSample("removed");
+  fs::remove_all(data);
+  send(kVSKLabelingSave);
+  ASSERT_TRUE(window->pumpUntil([&] { return !view->state().sample->touched(); })) << view->status();
+  Ref<VSKCImageSample> saved = VSKCImageSample::sampleFromPath((data / "qav/fovl/removed.bin").string());
+  ASSERT_TRUE(saved) << view->status();
+  EXPECT_EQ(saved->objects()[0], 3u);
+
+  // The sample folder's place taken by a file: the save fails, and its whole reason shows.
+  fs::remove_all(data / "qav");
+  std::fclose(std::fopen((data / "qav").c_str(), "w"));
+  const float height = view->size().h;
+  chooseLabel(4);
+  send(kVSKLabelingSave);
+  ASSERT_TRUE(window->pumpUntil([&] { return view->status().rfind("sample not saved", 0) == 0; })) << view->status();
+  const QELCLabel& message = *view->state().message;
+  EXPECT_EQ(message.text(), view->status());
+  const OGLTRect below = message.frame(), controls = view->state().surface->frame();
+  EXPECT_GE(below.top, controls.bottom);
+  EXPECT_LE(below.right, view->size().w) << "wrapped within the view";
+  EXPECT_GT(below.bottom - below.top, 20) << "more than one line";
+  EXPECT_GT(view->size().h, height) << "the view grows to hold it";
+
+  // Leaving: the folder is made again in the file's place once the file is gone.
+  fs::remove(data / "qav");
+  ASSERT_TRUE(window->detach(view));
+  saved = VSKCImageSample::sampleFromPath((data / "qav/fovl/removed.bin").string());
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->objects()[0], 4u);
+  ASSERT_TRUE(window->attach(view));
+  showChangedSample("again");
+  send(kVSKLabelingSave);
+  ASSERT_TRUE(window->pumpUntil([&] { return view->status() == "sample saved"; })) << view->status();
+  EXPECT_EQ(view->state().message->text(), "");
+  EXPECT_EQ(view->size().h, height) << "the message is gone, and the room it took";
 }
 
 // A sample loaded from its file is drawn where the frame it was made of was drawn.
