@@ -263,9 +263,9 @@ private:
   // while the program runs): a save into the data folder puts its sub-folders back. False, logged,
   // when it cannot be.
   bool remakeSampleFolder(const std::string& path);
-  // Saves the changed sample that could not be saved in its place into a rescue folder (the default
-  // data folder's sample folder, else one in the temporary folder), never over a file there; the
-  // file written, "" when none could be.
+  // Saves the changed sample that could not be saved in its place into the default data folder's
+  // sample folder, else its "rescued" folder, never over a file there; the file written, "" when
+  // none could be.
   std::string rescue(VSKCImageSample& sample, const std::string& failedPath);
   // The status of a frame just shown: its objects and what became of its saved labelling.
   void tellShown();

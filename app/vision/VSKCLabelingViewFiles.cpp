@@ -66,16 +66,13 @@ void VSKCLabelingView::saveBeforeLeaving() {
 }
 
 std::string VSKCLabelingView::rescue(VSKCImageSample& sample, const std::string& failedPath) {
-  const std::string name = sampleFolderName();
   const std::string defaultData = VSKFDefaultDataPath();
-  std::vector<std::string> folders;
-  if (!defaultData.empty()) folders.push_back(defaultData + "/qav/" + name);
-  std::error_code error;
-  const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
-  if (!error) folders.push_back((temporary / "vesko" / "qav" / name).string());
+  if (defaultData.empty()) return {};
+  const std::string sub = "/qav/" + sampleFolderName();
   const VSKSampleFileWriter& writer = record_.writer ? record_.writer : VSKFSampleFileWriteAtomically;
-  for (const std::string& folder : folders) {
+  for (const std::string& folder : {defaultData + sub, defaultData + "/rescued" + sub}) {
     const std::string path = VSKFImageSamplePath(folder, sample.name());
+    std::error_code error;
     std::string why;
     if (path == failedPath || std::filesystem::exists(path, error)) continue;
     std::filesystem::create_directories(folder, error);
