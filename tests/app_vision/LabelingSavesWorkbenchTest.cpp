@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -171,6 +172,70 @@ TEST_F(LabelingSavesTest, AnImageWithALongNameIsSavedAndTheChainGoesOn) {
                                                          scenes[2].name + ".bin"}));
   Ref<VSKCImageSample> long_ = VSKCImageSample::sampleFromPath(samples() + "/" + scenes[1].name + ".bin");
   EXPECT_TRUE(long_) << program->output();
+}
+
+// The data folder picked with "Reset data path" and removed while labelling: the save makes it again.
+// Its sample folder's place then taken by a file: the save says why, whole below the controls, and
+// quitting saves the labelling in the default data folder, which the log names. The folder gone at
+// the next start: "The data folder is gone" comes up, and its Cancel names the folder in use.
+TEST_F(LabelingSavesTest, ADataFolderRemovedInTheMiddleOfASessionLosesNoLabelling) {
+  const std::vector<dataset::Scene> scenes = dataset::synthetic(1, kSceneW, kSceneH, 23);
+  const std::string picked = data.path(), file = picked + "/qav/fovl/" + scenes[0].name + ".bin";
+  std::unique_ptr<WorkbenchProcess> program = start(scenes);
+  ASSERT_TRUE(WorkbenchClick(kNext.x, kNext.y));
+  (void)newImage("saves-removed-sample", {});
+  ASSERT_TRUE(WorkbenchClick(kCommands.x, kCommands.y));
+  ASSERT_TRUE(WorkbenchClick(kResetDataPath.x, kResetDataPath.y));
+  ASSERT_TRUE(WorkbenchDoubleClick(kUp.x, kUp.y));
+  (void)shot("saves-removed-dialog-up", {});
+  ASSERT_TRUE(WorkbenchClick(kSelect.x, kSelect.y));
+  ASSERT_TRUE(program->waitForOutput("Data folder: " + picked + "\n")) << program->output();
+  fs::remove_all(picked);
+
+  const size_t slot = labelByHand(scenes[0], 100, 100);
+  ASSERT_TRUE(WorkbenchClick(kSave.x, kSave.y));
+  EXPECT_TRUE(program->waitForOutput("the sample folder " + picked + "/qav/fovl was gone: it is made again"))
+      << program->output();
+  ASSERT_TRUE(eventually([&] {
+    Ref<VSKCImageSample> saved = VSKCImageSample::sampleFromPath(file);
+    return saved && saved->objects()[slot] == kScissorsLabel;
+  })) << program->output();
+
+  // The sample folder's place taken by a file: the whole reason shows below the controls.
+  fs::remove_all(picked + "/qav");
+  std::fclose(std::fopen((picked + "/qav").c_str(), "w"));
+  ASSERT_TRUE(WorkbenchClick(kImage.x + 200, kImage.y + 160));
+  ASSERT_TRUE(WorkbenchClick(kSave.x, kSave.y));
+  EXPECT_TRUE(program->waitForOutput(file + " could not be written")) << program->output();
+  // The message's last words ("move on") lie on a row of their own below the controls.
+  (void)shot("saves-removed-not-saved", [&](const std::vector<uint8_t>& rgb) {
+    for (int y = kSave.y + 20; y < kSave.y + 80; ++y)
+      for (int x = 0; x < 480; ++x)
+        if (const uint8_t* p = &rgb[(static_cast<size_t>(y) * window.w + x) * 3]; p[0] > 180 && p[1] > 180)
+          return true;
+    return false;
+  });
+  quit(*program);
+  const std::string rescued = samples() + "/" + scenes[0].name + ".bin";
+  EXPECT_NE(program->output().find("could not be saved as " + file), std::string::npos) << program->output();
+  EXPECT_NE(program->output().find("it was saved as " + rescued + " instead"), std::string::npos)
+      << program->output();
+  Ref<VSKCImageSample> kept = VSKCImageSample::sampleFromPath(rescued);
+  ASSERT_TRUE(kept);
+  size_t members = 0;
+  for (const VSKTSuperpixel& record : kept->superpixels()) members += (record.mask >> slot) & 1;
+  EXPECT_EQ(members, 2u) << "both clicks kept";
+
+  // The data folder gone at the next start: its dialog's Cancel says which folder is used.
+  fs::remove_all(picked);
+  program = start(scenes, false, picked);
+  EXPECT_TRUE(program->waitForOutput("The data folder " + picked + " no longer exists")) << program->output();
+  (void)shot("saves-removed-gone-dialog", {});
+  const int left = window.w / 2 - 220, top = window.h / 2 - 247;
+  ASSERT_TRUE(WorkbenchClick(left + 396, top + 466));
+  EXPECT_TRUE(program->waitForOutput("Data folder in use: " + data.path() + "/vesko")) << program->output();
+  (void)shot("saves-removed-cancelled", {});
+  quit(*program);
 }
 
 // "next", a double click on "next", then "next": three images, each saved by hand, none skipped.

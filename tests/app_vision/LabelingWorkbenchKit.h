@@ -73,9 +73,10 @@ protected:
 
   std::string coco() const { return work.path() + "/coco"; }
 
-  // Automatic next on; automatic save when asked.
-  void writeConfig(bool autoSave = false) const {
+  // Automatic next on; automatic save when asked; the data folder when one is given.
+  void writeConfig(bool autoSave = false, const std::string& dataPath = "") const {
     Ref<JSKCFrame> config = JSKCFrame::frame();
+    if (!dataPath.empty()) (void)config->storeString(dataPath, "data.path");
     (void)VisionWorkbenchOpenView(*config, "ui.cocofeed", kFeed)->storeString(coco(), "src.path");
     (void)VisionWorkbenchOpenView(*config, "ui.qav.lab.fovl", kLabeling);
     Ref<JSKCFrame> labeling = VisionWorkbenchOpenView(*config, "ui.qav.labeling.fovl", kLabeling);
@@ -101,11 +102,12 @@ protected:
   }
 
   // The program on the solution whose fake classifier reads the samples folder, its scenes written
-  // to the COCO folder, started and loaded: automatic save when asked.
-  std::unique_ptr<WorkbenchProcess> start(const std::vector<dataset::Scene>& scenes, bool autoSave = false) {
+  // to the COCO folder, started and loaded: automatic save when asked, the data folder when given.
+  std::unique_ptr<WorkbenchProcess> start(const std::vector<dataset::Scene>& scenes, bool autoSave = false,
+                                          const std::string& dataPath = "") {
     std::string why;
     EXPECT_TRUE(dataset::write(scenes, coco(), &why)) << why;
-    writeConfig(autoSave);
+    writeConfig(autoSave, dataPath);
     const std::string solution = VisionWorkbenchSolution(VESKO_SOURCE_DIR, work.path(), samples());
     std::vector<std::string> environment{"VESKO_CONFIG_DIR=" + settings.path(), "XDG_DATA_HOME=" + data.path(),
                                          "ASAN_OPTIONS=detect_leaks=0"};
