@@ -825,19 +825,22 @@ TEST_F(LabelingViewTest, AFrameIsSavedInTheDataFolderChosenNow) {
   EXPECT_EQ(label(after.path() + "/qav/fovl/été photo.bin"), 4);
 }
 
-// A sample named as a long COCO image name (132 bytes) is saved; a save that truly cannot be done
-// names the limit, and never calls an unchanged sample changed.
+// Samples named as long image names (132 bytes, and 251: the longest beside ".bin") are saved; a
+// save that truly cannot be done names the limit, and never calls an unchanged sample changed.
 TEST_F(LabelingViewTest, ALongNameIsSavedAndAnUnchangedSampleIsNeverCalledChanged) {
   open("{}");
   dataFolder(folder.string());
-  const std::string longName = std::string(128, 'n') + ".jpg";
-  showSample(segmentedFrame(longName.c_str()));
-  send(kVSKLabelingSave);
-  ASSERT_TRUE(window->pumpUntil([&] { return !view->status().empty() && view->status() != "0 objects"; }));
-  EXPECT_EQ(view->status(), "sample saved");
-  EXPECT_TRUE(fs::exists(folder / "qav" / "fovl" / (longName + ".bin")));
+  for (const size_t length : {132, 251}) {
+    SCOPED_TRACE(length);
+    const std::string longName = std::string(length - 4, 'n') + ".jpg";
+    showSample(segmentedFrame(longName.c_str()));
+    send(kVSKLabelingSave);
+    ASSERT_TRUE(window->pumpUntil([&] { return !view->status().empty() && view->status() != "0 objects"; }));
+    EXPECT_EQ(view->status(), "sample saved");
+    EXPECT_TRUE(fs::exists(folder / "qav" / "fovl" / (longName + ".bin")));
+    send(kVSKLabelingNext);
+  }
 
-  send(kVSKLabelingNext);
   const std::string tooLong(252, 'n');
   showSample(segmentedFrame(tooLong.c_str()));
   send(kVSKLabelingSave);
