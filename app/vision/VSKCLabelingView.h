@@ -21,8 +21,9 @@
 // labelling.
 //
 // A labelling saved is never replaced by a save the user did not ask for: when a frame comes
-// whose image has a saved labelling, the view says so and shows that labelling (the frame's
-// superpixel grid the file's) or keeps the file and says why it shows the mapping; automatic
+// whose image has a saved labelling, the view says so and shows that labelling (when the file's
+// superpixels are the frame's: the same picture) or keeps the file and says why it shows the
+// mapping, which an explicit save then writes over it; automatic
 // save writes only an image that has no labelling yet (automatic next then moves on all the
 // same).
 //
@@ -253,8 +254,11 @@ private:
   // Where the sample is saved: the file it was loaded from, or "<name>.bin" in the sample folder
   // ("" while there is none).
   std::string savePath(const VSKCImageSample& sample) const;
-  // Tells why the sample's save failed (whole, below the controls); a changed one stays changed.
+  // Tells why the sample's save failed, then where it was to go (whole, below the controls); a
+  // changed one stays changed.
   void tellNotSaved(const LLKCMessage& report);
+  // Tells that the sample on screen was saved automatically, and where.
+  void tellAutoSaved(const LLKCMessage& report);
   // Takes the message below the controls away once the sample it was about is saved or gone.
   void clearNotSaved();
   // The last part of the alias ("fovl" or "peri"): the sample folder's name.

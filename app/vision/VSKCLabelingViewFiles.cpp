@@ -19,6 +19,22 @@
 namespace {
 // What a failed save of a changed sample leaves and how to go on.
 constexpr const char* kStaysChanged = "; it stays changed, save it again or revert it to move on";
+// The longest path a status names whole: a status bar as wide as the picture holds about twice
+// that, and a path there must leave room for what is said of it.
+constexpr size_t kStatusPathMax = 48;
+constexpr size_t kStatusPathHead = 16;
+
+bool continuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The path as a status names it: whole when short, else its start and its end (the file's name)
+// around "…", cut between characters.
+std::string statusPath(const std::string& path) {
+  if (path.size() <= kStatusPathMax) return path;
+  size_t head = kStatusPathHead, tail = path.size() - (kStatusPathMax - kStatusPathHead - 1);
+  while (head > 0 && continuationByte(path[head])) --head;
+  while (tail < path.size() && continuationByte(path[tail])) ++tail;
+  return path.substr(0, head) + "…" + path.substr(tail);
+}
 }  // namespace
 
 void VSKCLabelingView::revert() {
@@ -129,7 +145,10 @@ bool VSKCLabelingView::saveSample(const Ref<VSKCImageSample>& sample, Ref<LLKCMe
 void VSKCLabelingView::tellNotSaved(const LLKCMessage& report) {
   Ref<VSKCImageSample> sample = report.payloadAs<VSKCImageSample>();
   Ref<LLKCString> why = report.details().objectForKeyAs<LLKCString>("why");
+  // Why first: a long path would push it out of the status bar.
   std::string text = "sample not saved: " + (why ? why->string() : std::string("the file cannot be written"));
+  if (const std::string path = sample ? savePath(*sample) : std::string(); !path.empty())
+    text += " (" + statusPath(path) + ")";
   if (sample && sample->touched()) text += kStaysChanged;
   VSKFVisionViewTell(this, record_.surface.get(), record_.message.get(), text, "");
 }
@@ -137,6 +156,13 @@ void VSKCLabelingView::tellNotSaved(const LLKCMessage& report) {
 void VSKCLabelingView::clearNotSaved() {
   if (!record_.message->text().empty())
     VSKFVisionViewTell(this, record_.surface.get(), record_.message.get(), "", "");
+}
+
+void VSKCLabelingView::tellAutoSaved(const LLKCMessage& report) {
+  Ref<VSKCImageSample> sample = report.payloadAs<VSKCImageSample>();
+  // The report comes a little later: the view may show another sample by then.
+  if (!sample || sample != record_.sample) return;
+  setStatus(VSKFLabelingObjectsText(*sample) + ", sample saved as " + statusPath(savePath(*sample)));
 }
 
 void VSKCLabelingView::next() {
@@ -187,11 +213,9 @@ void VSKCLabelingView::onCompleted(const LLKCMessage& message) {
       else tellNotSaved(message);
       return;
     case kVSKLabelingAutoSavedTag:
-      if (!saved) {
-        tellNotSaved(message);
-      } else if (record_.autoNext) {
-        (void)poke(LLKCMessage::messageWithCode(kVSKLabelingNext));
-      }
+      if (!saved) return tellNotSaved(message);
+      tellAutoSaved(message);
+      if (record_.autoNext) (void)poke(LLKCMessage::messageWithCode(kVSKLabelingNext));
       return;
     case kVSKLabelingSavedForNextTag:
       // A second "next" may have moved on already, the save having been done by then: one

@@ -1,7 +1,7 @@
 #include "app/vision/VSKCLabelingViewOverlay.h"
 
+#include "app/vision/VSKFLabelingInteraction.h"
 #include "app/vision/VSKFVisionView.h"
-#include "imagekit/VSKFPolygon.h"
 #include "ui/gl/OGLF2D.h"
 #include "ui/widgets/QELBWindow.h"
 
@@ -22,11 +22,6 @@ void fill(OGLC2DContext* context, const OGLTColor& colour) {
   OGLF2DPathFill(context);
 }
 
-bool under(const VSKTSuperpixel& record, const OGLTPoint& point) {
-  const NRKTPoint p = {point.x, point.y};
-  return p.x >= record.bbox[0] && p.x <= record.bbox[2] && p.y >= record.bbox[1] && p.y <= record.bbox[3] &&
-         VSKFPolygonTestPoint(record.points.data(), record.pointCount(), p);
-}
 }  // namespace
 
 Ref<VSKCLabelingViewOverlay> VSKCLabelingViewOverlay::widgetWithSize(OGLTSize size, OGLTPoint position,
@@ -48,8 +43,8 @@ bool VSKCLabelingViewOverlay::onInputWithKeypad(const OGLTKeypadEvent& key) {
   return false;
 }
 
-// The superpixel under the frame's first cursor record (in the image's pixels), or none. When
-// it changes, only the boxes of the one it leaves and the one it reaches are drawn again.
+// The superpixel under the frame's first cursor record (in the image's pixels), the one a click
+// there changes (on a seam, the nearest), or none. When it changes, only the boxes of the one it leaves and the one it reaches are drawn again.
 void VSKCLabelingViewOverlay::onUpdateWithStep(float step) {
   QELBWidget::onUpdateWithStep(step);
   const VSKCImageSample* sample = source_.shownSample();
@@ -58,9 +53,8 @@ void VSKCLabelingViewOverlay::onUpdateWithStep(float step) {
     if (inputs().records[i].type != kOGLInputCursor) continue;
     const OGLTPoint origin = VSKFVisionViewPictureOrigin(source_.picture());
     const OGLTPoint point = {inputs().records[i].cursor.point.x - origin.x, inputs().records[i].cursor.point.y - origin.y};
-    const std::vector<VSKTSuperpixel>& records = sample->superpixels();
-    for (size_t k = 0; k < records.size() && hovered == kNone; ++k)
-      if (records[k].id != kVSKEmptySuperpixel && under(records[k], point)) hovered = k;
+    const int32_t picked = VSKFLabelingPick(*sample, {point.x, point.y});
+    if (picked >= 0) hovered = static_cast<size_t>(picked);
     break;
   }
   if (sample == hoveredSample_ && hovered == hovered_) return;

@@ -122,7 +122,7 @@ void VSKCLabelingView::tellShown() {
     case VSKSavedLabelling::taken:
       text += ", as saved in " + file;
       break;
-    case VSKSavedLabelling::otherGrid:
+    case VSKSavedLabelling::otherSuperpixels:
       text += ", as mapped: " + file + " is kept, its superpixels are not this frame's";
       break;
     case VSKSavedLabelling::unreadable:
@@ -170,7 +170,7 @@ bool VSKCLabelingView::onInputWithCursor(const OGLTCursorEvent& cursor) {
         std::lock_guard lock(sample->monitor());
         click = VSKFLabelingClick(*sample, record_.cursor, {p.x - origin.x, p.y - origin.y}, cursor.mods, &status);
       }
-      if (click == VSKLabelingClick::compared) {
+      if (click == VSKLabelingClick::compared || click == VSKLabelingClick::missed) {
         setStatus(status);
       } else if (click == VSKLabelingClick::unlabelled) {
         setStatus("pick a label first: object " + std::to_string(record_.cursor.selectedObject) +

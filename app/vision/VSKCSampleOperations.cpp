@@ -1,6 +1,8 @@
 // The sample operations: save, render, process and load.
 #include "app/vision/VSKCSampleOperations.h"
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 
 #include "framework/core/LLKCString.h"
@@ -22,12 +24,21 @@ Labelling labellingOf(const VSKCImageSample& sample) {
   return labelling;
 }
 
-bool sameGrid(const VSKCImageSample& a, const VSKCImageSample& b) {
+// Whether two samples are made of the same picture's superpixels: the same grid, and every
+// superpixel with the same id, outline and mean colour. Pictures of one size share the grid and
+// the ids; the outlines follow the picture's edges and the colours its content, and both are
+// written in the sample file as they were made, so a picture segmented again matches its file.
+bool sameSuperpixels(const VSKCImageSample& a, const VSKCImageSample& b) {
   if (a.rows() != b.rows() || a.cols() != b.cols() || a.size() != b.size() ||
       a.superpixelCount() != b.superpixelCount())
     return false;
-  for (size_t i = 0; i < a.superpixels().size(); ++i)
-    if (a.superpixels()[i].id != b.superpixels()[i].id) return false;
+  for (size_t i = 0; i < a.superpixels().size(); ++i) {
+    const VSKTSuperpixel &x = a.superpixels()[i], &y = b.superpixels()[i];
+    const auto samePoint = [](NRKTPoint p, NRKTPoint q) { return p.x == q.x && p.y == q.y; };
+    if (x.id != y.id || !std::equal(x.points.begin(), x.points.end(), y.points.begin(), y.points.end(), samePoint) ||
+        !std::equal(std::begin(x.colour), std::end(x.colour), std::begin(y.colour)))
+      return false;
+  }
   return true;
 }
 
@@ -68,7 +79,7 @@ bool VSKFImageSampleSave(VSKCImageSample& sample, const std::string& path, const
   // Outside the monitor: the window goes on answering clicks on the sample while the disk works.
   if (!writer(path, bytes)) {
     LLKFLog("VSKCOperationImageSampleSave - %s could not be written", path.c_str());
-    if (why) *why = "the file " + path + " cannot be written";
+    if (why) *why = "the file cannot be written";
     return false;
   }
   std::lock_guard lock(sample.monitor());
@@ -79,7 +90,7 @@ bool VSKFImageSampleSave(VSKCImageSample& sample, const std::string& path, const
 }
 
 bool VSKFImageSampleTakeLabelling(VSKCImageSample& sample, const VSKCImageSample& saved) {
-  if (!sameGrid(sample, saved)) return false;
+  if (!sameSuperpixels(sample, saved)) return false;
   sample.objects() = saved.objects();
   for (size_t i = 0; i < saved.superpixels().size(); ++i) sample.superpixels()[i].mask = saved.superpixels()[i].mask;
   return true;
@@ -120,7 +131,7 @@ void VSKBOperationImageSampleMapping::onExecute() {
   {
     std::lock_guard lock(sample_->monitor());
     sample_->processCocoDataWithLabels(labels_.get());
-    if (saved && !VSKFImageSampleTakeLabelling(*sample_, *saved)) found = VSKSavedLabelling::otherGrid;
+    if (saved && !VSKFImageSampleTakeLabelling(*sample_, *saved)) found = VSKSavedLabelling::otherSuperpixels;
     // The annotations mapped, or the labelling saved, are the sample as it came: what revert
     // gives back.
     if (!sample_->touched()) sample_->markUnchanged();

@@ -52,13 +52,14 @@ bool VSKFImageSampleSave(VSKCImageSample& sample, const std::string& path, const
 
 // What a mapping found of the labelling saved for the sample's image.
 enum class VSKSavedLabelling : uint32_t {
-  none,        // no file: the sample is as mapped
-  taken,       // the file's objects and masks replace the mapping
-  otherGrid,   // kept: its superpixel grid is not the frame's, the mapping is shown
-  unreadable,  // kept: it cannot be read, the mapping is shown
+  none,              // no file: the sample is as mapped
+  taken,             // the file's objects and masks replace the mapping
+  otherSuperpixels,  // kept: its superpixels are not the frame's (another picture), the mapping is shown
+  unreadable,        // kept: it cannot be read, the mapping is shown
 };
-// Takes the saved sample's objects and masks when its superpixel grid is the sample's (rows,
-// columns, step and every record's id); false, the sample untouched, when it is not.
+// Takes the saved sample's objects and masks when its superpixels are the sample's (the grid's
+// rows, columns and step, and every record's id, outline and mean colour: the same picture
+// segmented alike); false, the sample untouched, when they are not.
 bool VSKFImageSampleTakeLabelling(VSKCImageSample& sample, const VSKCImageSample& saved);
 
 class VSKCOperationImageSampleSave : public QELBOperation {
@@ -85,8 +86,8 @@ class VSKBOperationImageSampleMapping : public QELBOperation {
 public:
   void onExecute() override;
 
-  // The file of the labelling saved for the sample's image, taken after the mapping when its grid
-  // is the sample's; "" (the default) looks for none.
+  // The file of the labelling saved for the sample's image, taken after the mapping when its
+  // superpixels are the sample's; "" (the default) looks for none.
   void setSavedLabelling(std::string path) { saved_ = std::move(path); }
 
 protected:

@@ -3,14 +3,32 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "imagekit/VSKFPolygon.h"
 
 namespace {
 constexpr uint32_t kContourPoints = 64;
+constexpr float kMinPickReach = 2;
 
-bool inBox(const VSKTSuperpixel& record, NRKTPoint p) {
-  return p.x >= record.bbox[0] && p.x <= record.bbox[2] && p.y >= record.bbox[1] && p.y <= record.bbox[3];
+// Whether the point lies in the record's box, or within margin of it.
+bool inBox(const VSKTSuperpixel& record, NRKTPoint p, float margin = 0) {
+  return p.x >= record.bbox[0] - margin && p.x <= record.bbox[2] + margin && p.y >= record.bbox[1] - margin &&
+         p.y <= record.bbox[3] + margin;
+}
+
+// The distance from the point to the nearest edge of the record's closed outline (to its one
+// point when it has only one); infinite without points.
+float distanceToOutline(const VSKTSuperpixel& record, NRKTPoint p) {
+  float best = std::numeric_limits<float>::infinity();
+  const size_t n = record.points.size();
+  for (size_t i = 0; i < n; ++i) {
+    const NRKTPoint a = record.points[i], b = record.points[(i + 1) % n];
+    const float dx = b.x - a.x, dy = b.y - a.y, length = dx * dx + dy * dy;
+    const float t = length > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length, 0.0f, 1.0f) : 0.0f;
+    best = std::min(best, std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y));
+  }
+  return best;
 }
 
 bool similar(const VSKTSuperpixel& hit, const VSKTSuperpixel& other, double threshold) {
@@ -72,6 +90,10 @@ double VSKFLabelingClampThreshold(double value) {
   return std::min(value, kVSKLabelingThresholdMax);
 }
 
+float VSKFLabelingPickReach(const VSKCImageSample& sample) {
+  return std::max(kMinPickReach, static_cast<float>(sample.size()) / 4);
+}
+
 int32_t VSKFLabelingPick(const VSKCImageSample& sample, NRKTPoint point) {
   const std::vector<VSKTSuperpixel>& records = sample.superpixels();
   const uint64_t cells = std::min<uint64_t>(uint64_t{sample.rows()} * sample.cols(), records.size());
@@ -80,13 +102,40 @@ int32_t VSKFLabelingPick(const VSKCImageSample& sample, NRKTPoint point) {
     if (record.id == kVSKEmptySuperpixel || !inBox(record, point)) continue;
     if (VSKFPolygonTestPoint(record.points.data(), record.pointCount(), point)) return static_cast<int32_t>(i);
   }
-  return -1;
+  // On a seam: the superpixel whose outline is nearest, within reach.
+  const float reach = VSKFLabelingPickReach(sample);
+  int32_t nearest = -1;
+  float best = reach;
+  for (uint64_t i = 0; i < cells; ++i) {
+    const VSKTSuperpixel& record = records[i];
+    if (record.id == kVSKEmptySuperpixel || !inBox(record, point, best)) continue;
+    const float distance = distanceToOutline(record, point);
+    if (distance < best || (nearest < 0 && distance <= best)) {
+      best = distance;
+      nearest = static_cast<int32_t>(i);
+    }
+  }
+  return nearest;
+}
+
+std::string VSKFLabelingMissText(const VSKCImageSample& sample, NRKTPoint point) {
+  const VSKTImageExtent extent = sample.imageExtent();
+  if (!(point.x >= 0 && point.y >= 0 && point.x < static_cast<float>(extent.width) &&
+        point.y < static_cast<float>(extent.height)))
+    return "no superpixel here: the click is outside the image";
+  char text[96];
+  std::snprintf(text, sizeof text, "no superpixel here: none lies within %g pixels of the click",
+                static_cast<double>(VSKFLabelingPickReach(sample)));
+  return text;
 }
 
 VSKLabelingClick VSKFLabelingClick(VSKCImageSample& sample, VSKTLabelingState& state, NRKTPoint point,
                                    int32_t modifiers, std::string* status) {
   const int32_t index = VSKFLabelingPick(sample, point);
-  if (index < 0) return VSKLabelingClick::missed;
+  if (index < 0) {
+    if (status) *status = VSKFLabelingMissText(sample, point);
+    return VSKLabelingClick::missed;
+  }
   std::vector<VSKTSuperpixel>& records = sample.superpixels();
   VSKTSuperpixel& hit = records[static_cast<size_t>(index)];
   if (modifiers & kOGLModControl) {

@@ -42,24 +42,35 @@ float VSKFLabelingPatternDistance(const float* p, const float* q, uint32_t n);
 uint32_t VSKFLabelingClampProximity(double value);
 double VSKFLabelingClampThreshold(double value);
 
-// The record index of the first superpixel of the grid (row-major) whose box and outline hold the
-// point, or -1. Empty superpixels are never hit; grid cells beyond the sample's records neither.
+// How far from a superpixel's outline a point still takes that superpixel: a quarter of a grid
+// step, and at least 2 pixels. Outlines run through their superpixels' border pixels, so the pixels of the
+// seams between them (about a pixel wide, up to 5 % of a photograph) lie in none; a point farther
+// than this from every outline is in a hole of the grid (an empty superpixel).
+float VSKFLabelingPickReach(const VSKCImageSample& sample);
+
+// The record index of the superpixel of the point: the first of the grid (row-major) whose box and
+// outline hold it, else the one whose outline is nearest, within VSKFLabelingPickReach (the first
+// of equally near ones); -1 when there is none. Empty superpixels are never picked; grid cells
+// beyond the sample's records neither.
 int32_t VSKFLabelingPick(const VSKCImageSample& sample, NRKTPoint point);
+
+// Why no superpixel is picked at the point, as the status says it.
+std::string VSKFLabelingMissText(const VSKCImageSample& sample, NRKTPoint point);
 
 // What one press of the cursor did.
 enum class VSKLabelingClick {
-  missed,      // no superpixel under the point
+  missed,      // no superpixel at the point; status says why
   toggled,     // the selected object changed; the sample is touched
   unlabelled,  // nothing changed: the selected object has no label to draw it with
   picked,      // first click of a compare gesture
   compared,    // second click of a compare gesture; status holds the distances
 };
 
-// A press (or repeat) at the point, in image pixels, with the kOGLMod bits: without Control it
-// toggles the hit superpixel in the selected object (with Shift also every neighbour within
-// proximity cells whose pattern distance is below the limit and colour distance within the
-// threshold, all moving the way the hit one does), stores the current label in the object's slot
-// and marks the sample touched; with Control it is the compare gesture ("p:%.4f c:%.4f" in
+// A press (or repeat) at the point, in image pixels, with the kOGLMod bits, on the superpixel
+// VSKFLabelingPick finds (none: missed, with why in *status): without Control it toggles it in
+// the selected object (with Shift also every neighbour within proximity cells whose pattern
+// distance is below the limit and colour distance within the threshold, all moving the way the
+// hit one does), stores the current label in the object's slot and marks the sample touched; with Control it is the compare gesture ("p:%.4f c:%.4f" in
 // *status on the second click). A selected object outside 1..32 changes no mask; without a
 // current label nothing changes (unlabelled): what a click changes must be drawn.
 VSKLabelingClick VSKFLabelingClick(VSKCImageSample& sample, VSKTLabelingState& state, NRKTPoint point,

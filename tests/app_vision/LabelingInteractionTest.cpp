@@ -35,14 +35,15 @@ Ref<VSKCImageSample> fixedSample() {
   return VSKCImageSample::sampleFromStatement(statement.get(), "fixed", 0);
 }
 
-// One step: a press at a cell's centre (row, col; -1 for a point outside the grid) with
-// modifiers, or a choice of object or label.
+// One step: a press at a cell's centre (row, col; -1 for a point outside the grid) or at a point
+// (x, y) with modifiers, or a choice of object or label.
 struct Step {
-  enum Kind { press, object, label, proximity, threshold } kind;
+  enum Kind { press, point, object, label, proximity, threshold } kind;
   int row = 0, col = 0, modifiers = 0;
-  double value = 0;
+  double value = 0, x = 0, y = 0;
 };
 Step at(int row, int col, int modifiers = 0) { return {Step::press, row, col, modifiers, 0}; }
+Step point(double x, double y, int modifiers = 0) { return {Step::point, 0, 0, modifiers, 0, x, y}; }
 Step object(uint32_t k) { return {Step::object, 0, 0, 0, double(k)}; }
 Step label(uint32_t n) { return {Step::label, 0, 0, 0, double(n)}; }
 Step reach(uint32_t n) { return {Step::proximity, 0, 0, 0, double(n)}; }
@@ -68,6 +69,9 @@ void run(VSKCImageSample& sample, VSKTLabelingState& state, const std::vector<St
         (void)VSKFLabelingClick(sample, state, p, step.modifiers, status);
         break;
       }
+      case Step::point:
+        (void)VSKFLabelingClick(sample, state, {float(step.x), float(step.y)}, step.modifiers, status);
+        break;
       case Step::object:
         state.selectedObject = uint32_t(step.value);
         break;
@@ -152,11 +156,41 @@ TEST(LabelingInteraction, CursorSequencesGiveTheLabelsOfEverySuperpixel) {
        {0},
        false,
        "p:0.0000 c:0.0000"},
-      {"a press outside every superpixel and on the empty cell changes nothing",
-       {label(1), at(-1, -1), at(0, 3)},
+      {"a press outside the image changes nothing and says so",
+       {label(1), at(-1, -1)},
        {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
        {0},
        false,
+       "no superpixel here: the click is outside the image"},
+      {"a press in the empty cell, beyond a quarter step of every outline, changes nothing and says so",
+       {label(1), at(0, 3)},
+       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       {0},
+       false,
+       "no superpixel here: none lies within 2.5 pixels of the click"},
+      {"a press on the seam between two outlines changes the nearer superpixel",
+       {label(1), point(9.7, 5), point(15, 9.6), point(19.8, 25)},
+       {0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0},
+       {1},
+       true,
+       ""},
+      {"a press on a seam equally near two takes the first of the grid",
+       {label(1), point(9.5, 15)},
+       {0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0},
+       {1},
+       true,
+       ""},
+      {"a press at the image's edge, beside the last outline, takes that superpixel",
+       {label(1), point(39.8, 29.9)},
+       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+       {1},
+       true,
+       ""},
+      {"shift on a seam floods from the nearer superpixel as from its inside",
+       {label(2), reach(1), point(9.6, 15, S)},
+       {1, 1, 0, 0, 1, 1, 0, 0, 0, 1, 0, 0},
+       {2},
+       true,
        ""},
       {"an object outside 1..32 changes no mask and no slot",
        {object(33), label(5), at(0, 0)},

@@ -1,7 +1,8 @@
 // What the labelling view saves in the real program under a display, driven by real clicks: a
 // labelling saved by hand survives a restart under automatic save, a sample goes to the data
-// folder chosen with "Reset data path", an image with a long name is saved and the automatic
-// chain goes on past it, and a double click on "next" skips no image.
+// folder chosen with "Reset data path", images with long names are saved and the automatic chain
+// goes on past them, another picture of a saved image's name is shown as mapped and its file kept
+// until a save by hand, and a double click on "next" skips no image.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -80,10 +81,6 @@ protected:
     EXPECT_TRUE(WorkbenchClick(kImage.x + x, kImage.y + y));
     return scene.objects.size();
   }
-  void quit(WorkbenchProcess& program) {
-    ASSERT_TRUE(program.signal(SIGINT));
-    EXPECT_EQ(program.waitForExit(), 0) << program.output();
-  }
 };
 
 // Labelled by hand and saved; the program started again with automatic save, and the feed brings
@@ -157,21 +154,66 @@ TEST_F(LabelingSavesTest, AfterResetDataPathTheSampleIsSavedInTheNewFolder) {
   EXPECT_EQ(members(after), 2u) << "the change saved in the new folder";
 }
 
-// An image whose name is 132 bytes, fed between two others with automatic save and next: each is
-// saved as "<name>.bin" and the chain goes on to the end of the folder.
-TEST_F(LabelingSavesTest, AnImageWithALongNameIsSavedAndTheChainGoesOn) {
-  std::vector<dataset::Scene> scenes = dataset::synthetic(3, kSceneW, kSceneH, 11);
+// Images whose names are 132, 245 and 250 bytes (the longest a COCO folder holds: its ".json"
+// beside it takes 255), fed between others with automatic save and next: each is saved as
+// "<name>.bin" and the chain goes on to the end of the folder.
+TEST_F(LabelingSavesTest, ImagesWithLongNamesAreSavedAndTheChainGoesOn) {
+  std::vector<dataset::Scene> scenes = dataset::synthetic(4, kSceneW, kSceneH, 11);
   scenes[1].name = std::string(121, 'l') + "_long_été";
+  scenes[2].name = std::string(245, 'm');
+  scenes[3].name = std::string(238, 'n') + "_été_été";
   ASSERT_EQ(scenes[1].name.size(), 132u);
+  ASSERT_EQ(scenes[3].name.size(), 250u);
   std::unique_ptr<WorkbenchProcess> program = start(scenes, true);
   ASSERT_TRUE(WorkbenchClick(kNext.x, kNext.y));
   EXPECT_TRUE(program->waitForOutput("cocofeed : no more images")) << program->output();
   (void)shot("saves-long-name", {});
   quit(*program);
-  EXPECT_EQ(binFiles(samples()), (std::set<std::string>{scenes[0].name + ".bin", scenes[1].name + ".bin",
-                                                         scenes[2].name + ".bin"}));
-  Ref<VSKCImageSample> long_ = VSKCImageSample::sampleFromPath(samples() + "/" + scenes[1].name + ".bin");
-  EXPECT_TRUE(long_) << program->output();
+  std::set<std::string> expected;
+  for (const dataset::Scene& scene : scenes) expected.insert(scene.name + ".bin");
+  EXPECT_EQ(binFiles(samples()), expected) << program->output();
+  for (size_t k = 1; k < scenes.size(); ++k)
+    EXPECT_TRUE(VSKCImageSample::sampleFromPath(samples() + "/" + scenes[k].name + ".bin")) << scenes[k].name.size();
+}
+
+// Two datasets made with other seeds name their scenes alike: the second one's "synthetic0" is
+// another picture. Fed after the first one's was saved automatically, it is shown as mapped and
+// the file kept; a save by hand then writes its own labelling, which the next feed shows as saved.
+TEST_F(LabelingSavesTest, AnotherPictureOfTheSameNameIsShownAsMappedAndSavedOnlyByHand) {
+  const std::vector<dataset::Scene> first = dataset::synthetic(1, kSceneW, kSceneH, 21);
+  const std::vector<dataset::Scene> second = dataset::synthetic(1, kSceneW, kSceneH, 22);
+  ASSERT_EQ(first[0].name, second[0].name);
+  const std::string name = first[0].name, file = samples() + "/" + name + ".bin";
+
+  std::unique_ptr<WorkbenchProcess> program = start(first, true);
+  ASSERT_TRUE(WorkbenchClick(kNext.x, kNext.y));
+  ASSERT_TRUE(program->waitForOutput("cocofeed : no more images")) << program->output();
+  quit(*program);
+  const std::string firstBytes = bytesOf(file);
+  ASSERT_FALSE(firstBytes.empty()) << "the first picture saved automatically";
+
+  program = start(second, true);
+  ASSERT_TRUE(WorkbenchClick(kNext.x, kNext.y));
+  EXPECT_TRUE(program->waitForOutput(", as mapped: " + name + ".bin is kept, its superpixels are not this frame's"))
+      << program->output();
+  EXPECT_TRUE(program->waitForOutput("cocofeed : no more images")) << program->output();
+  quit(*program);
+  EXPECT_TRUE(bytesOf(file) == firstBytes) << "automatic save keeps the other picture's file";
+
+  // Without automatic save the picture stays on screen: a save by hand writes it.
+  program = start(second, false);
+  ASSERT_TRUE(WorkbenchClick(kNext.x, kNext.y));
+  ASSERT_TRUE(program->waitForOutput(name + ".bin is kept, its superpixels are not this frame's")) << program->output();
+  (void)newImage("saves-same-name-mapped", {});
+  ASSERT_TRUE(WorkbenchClick(kSave.x, kSave.y));
+  ASSERT_TRUE(eventually([&] { return bytesOf(file) != firstBytes; })) << program->output();
+  quit(*program);
+
+  program = start(second, true);
+  ASSERT_TRUE(WorkbenchClick(kNext.x, kNext.y));
+  EXPECT_TRUE(program->waitForOutput(", as saved in " + name + ".bin")) << program->output();
+  quit(*program);
+  EXPECT_EQ(program->output().find("is kept, its superpixels"), std::string::npos) << program->output();
 }
 
 // The data folder picked with "Reset data path" and removed while labelling: the save makes it again.

@@ -51,14 +51,15 @@ Ref<JSKCFrame> json(const char* text) { return JSKCReader::reader()->readFromStr
 // The outline's pure red, not the test squares' (200, 20, 10).
 bool outlineRed(const std::array<uint8_t, 4>& p) { return p[0] > 215 && p[1] < 40 && p[2] < 40; }
 
-// What a failed save of a changed sample says: why, that the sample is kept, and how to move on.
-std::string notSaved(const std::string& why) {
-  return "sample not saved: " + why + "; it stays changed, save it again or revert it to move on";
+// What a failed save of a changed sample says: why first, then where it was to go (a long path
+// shortened), that the sample is kept, and how to move on.
+std::string notSaved(const std::string& why, const std::string& path) {
+  return "sample not saved: " + why + " (" + path + "); it stays changed, save it again or revert it to move on";
 }
-// The file of a sample in a data folder that cannot be written.
+// The file of a sample in a data folder that cannot be written (short enough to be named whole).
 constexpr const char* kNowhere = "/proc/vesko-labeling-nowhere";
 std::string unwritable(const std::string& name) {
-  return notSaved("the file " + std::string(kNowhere) + "/qav/fovl/" + name + ".bin cannot be written");
+  return notSaved("the file cannot be written", std::string(kNowhere) + "/qav/fovl/" + name + ".bin");
 }
 
 // A grid of 8-pixel red squares (2 x 2 unless told) on a "bgr" image of the view's feed.
@@ -438,7 +439,8 @@ TEST_F(LabelingViewTest, RevertThenNextMovesOnAfterAFailedSave) {
        "sample not saved: there is no sample folder yet; it stays changed, revert it to move on"},
       {"a folder that cannot be written", "second", kNowhere, unwritable("second")},
       {"a name no file takes", longName, folder.string(),
-       notSaved("its name is longer than the 251 bytes a file name leaves it beside \".bin\"")},
+       notSaved("its name is longer than the 251 bytes a file name leaves it beside \".bin\"",
+                folder.string().substr(0, 16) + "…" + std::string(27, 'n') + ".bin")},
   };
   int heard = 0;
   for (const auto& test : cases) {
@@ -737,6 +739,18 @@ TEST_F(LabelingViewTest, AutoSaveSavesEachFrameAndAutoNextAsksForTheNext) {
   (void)window->detach(listener);
 }
 
+// An automatic save says that it saved and where, after the objects, as a save by hand does.
+TEST_F(LabelingViewTest, AnAutomaticSaveSaysWhereItSaved) {
+  open(R"({"auto.save": true})");
+  dataFolder(folder.string());
+  const std::string file = (folder / "qav" / "fovl" / "said.bin").string();
+  ASSERT_LE(file.size(), 48u) << "a temporary folder short enough to be named whole";
+  showSample(segmentedFrame("said"));
+  ASSERT_TRUE(window->pumpUntil([&] { return fs::exists(file); }));
+  ASSERT_TRUE(window->pumpUntil([&] { return view->status() != "0 objects"; })) << view->status();
+  EXPECT_EQ(view->status(), "0 objects, sample saved as " + file);
+}
+
 // The status counts the objects that hold superpixels, with or without a label, in plain English.
 TEST_F(LabelingViewTest, TheStatusCountsTheObjectsOnScreen) {
   open("{}");
@@ -866,25 +880,29 @@ TEST_F(LabelingViewTest, AFrameIsSavedInTheDataFolderChosenNow) {
   EXPECT_EQ(label(after.path() + "/qav/fovl/été photo.bin"), 4);
 }
 
-// A sample named as a long COCO image name (132 bytes) is saved; a save that truly cannot be done
-// names the limit, and never calls an unchanged sample changed.
+// Samples named as long image names (132 bytes, and 251: the longest beside ".bin") are saved; a
+// save that truly cannot be done names the limit, and never calls an unchanged sample changed.
 TEST_F(LabelingViewTest, ALongNameIsSavedAndAnUnchangedSampleIsNeverCalledChanged) {
   open("{}");
   dataFolder(folder.string());
-  const std::string longName = std::string(128, 'n') + ".jpg";
-  showSample(segmentedFrame(longName.c_str()));
-  send(kVSKLabelingSave);
-  ASSERT_TRUE(window->pumpUntil([&] { return !view->status().empty() && view->status() != "0 objects"; }));
-  EXPECT_EQ(view->status(), "sample saved");
-  EXPECT_TRUE(fs::exists(folder / "qav" / "fovl" / (longName + ".bin")));
+  for (const size_t length : {132, 251}) {
+    SCOPED_TRACE(length);
+    const std::string longName = std::string(length - 4, 'n') + ".jpg";
+    showSample(segmentedFrame(longName.c_str()));
+    send(kVSKLabelingSave);
+    ASSERT_TRUE(window->pumpUntil([&] { return !view->status().empty() && view->status() != "0 objects"; }));
+    EXPECT_EQ(view->status(), "sample saved");
+    EXPECT_TRUE(fs::exists(folder / "qav" / "fovl" / (longName + ".bin")));
+    send(kVSKLabelingNext);
+  }
 
-  send(kVSKLabelingNext);
   const std::string tooLong(252, 'n');
   showSample(segmentedFrame(tooLong.c_str()));
   send(kVSKLabelingSave);
   ASSERT_TRUE(window->pumpUntil([&] { return view->status().rfind("sample not saved", 0) == 0; }));
   EXPECT_EQ(view->status(),
-            "sample not saved: its name is longer than the 251 bytes a file name leaves it beside \".bin\"");
+            "sample not saved: its name is longer than the 251 bytes a file name leaves it beside \".bin\" (" +
+                folder.string().substr(0, 16) + "…" + std::string(27, 'n') + ".bin)");
 }
 
 // A writer of sample files that holds each save in the middle of its write until the test lets

@@ -5,6 +5,8 @@
 // fake classifier reads the samples folder, and grabs the window as PNG files.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -117,6 +119,11 @@ protected:
     return program;
   }
   std::string samples() const { return data.path() + "/vesko/qav/fovl"; }
+  // Ended as Ctrl-C ends it, cleanly.
+  void quit(WorkbenchProcess& program) {
+    ASSERT_TRUE(program.signal(SIGINT));
+    EXPECT_EQ(program.waitForExit(), 0) << program.output();
+  }
 
   ScreenRect window;
 

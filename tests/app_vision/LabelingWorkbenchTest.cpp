@@ -1,7 +1,8 @@
 // The labelling view in the real program under a display: a generated image fed by the COCO
 // feed (asked by the labelling view's "next" with auto next on), one object labelled by real
-// clicks, saved, and the ".bin" file read back and compared with the object's known shape; a
-// changed sample saved when its view is closed with its cross or the program ends.
+// clicks, saved, and the ".bin" file read back and compared with the object's known shape; a click
+// on a seam between superpixels that lands on the nearest; a changed sample saved when its view
+// is closed with its cross or the program ends.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -18,6 +19,7 @@
 
 #include "framework/core/JSKCFrame.h"
 #include "imagekit/VSKCImageSample.h"
+#include "imagekit/VSKFPolygon.h"
 #include "tests/app_vision/LabelingWorkbenchKit.h"
 
 namespace {
@@ -126,6 +128,89 @@ TEST_F(LabelingWorkbenchTest, AnObjectLabelledByClicksIsSavedWithItsShape) {
   EXPECT_EQ(outsideInObject, 0u) << inObject << " superpixels in the object";
   EXPECT_GE(insideInObject * 10, inside * 8) << insideInObject << " of " << inside << " superpixels inside the shape";
   (void)labelled;
+}
+
+// The distance from the point to the superpixel's closed outline.
+float outlineDistance(const VSKTSuperpixel& record, NRKTPoint p) {
+  float best = 1e9f;
+  for (size_t i = 0; i < record.points.size(); ++i) {
+    const NRKTPoint a = record.points[i], b = record.points[(i + 1) % record.points.size()];
+    const float dx = b.x - a.x, dy = b.y - a.y, length = dx * dx + dy * dy;
+    const float t = length > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length, 0.0f, 1.0f) : 0.0f;
+    best = std::min(best, std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y));
+  }
+  return best;
+}
+
+// A pixel of the image on a seam (in no superpixel's outline) with one clearly nearest superpixel,
+// and that superpixel's index; {-1, -1} and -1 when there is none.
+std::pair<cv::Point, int> seamPixel(const VSKCImageSample& sample) {
+  const std::vector<VSKTSuperpixel>& records = sample.superpixels();
+  for (int y = 20; y < kFoveal.height - 20; ++y)
+    for (int x = 20; x < kFoveal.width - 20; ++x) {
+      const NRKTPoint p = {float(x), float(y)};
+      float nearest = 1e9f, second = 1e9f;
+      int index = -1;
+      bool inside = false;
+      for (size_t i = 0; i < records.size() && !inside; ++i) {
+        const VSKTSuperpixel& record = records[i];
+        if (record.id == kVSKEmptySuperpixel) continue;
+        inside = VSKFPolygonTestPoint(record.points.data(), record.pointCount(), p);
+        const float d = outlineDistance(record, p);
+        if (d < nearest) second = nearest, nearest = d, index = int(i);
+        else second = std::min(second, d);
+      }
+      if (!inside && nearest <= 1 && second >= nearest + 0.4f) return {{x, y}, index};
+    }
+  return {{-1, -1}, -1};
+}
+
+// A click on a seam pixel (in no superpixel's outline) and one inside a superpixel: each adds the
+// superpixel nearest to it to the object, and the file holds both.
+TEST_F(LabelingWorkbenchTest, AClickOnASeamAddsTheNearestSuperpixel) {
+  const std::vector<dataset::Scene> scenes = dataset::synthetic(1, kSceneW, kSceneH, 9);
+  const std::string file = samples() + "/" + scenes[0].name + ".bin";
+  std::unique_ptr<WorkbenchProcess> program = start(scenes);
+  ASSERT_TRUE(WorkbenchClick(kNext.x, kNext.y));
+  (void)shot("labeling-seam-sample", [&](const std::vector<uint8_t>& rgb) { return lit(rgb, window.w) > 40000; });
+  // Saved as it came, to learn its superpixels.
+  ASSERT_TRUE(WorkbenchClick(kSave.x, kSave.y));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!fs::exists(file) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  Ref<VSKCImageSample> segmented = VSKCImageSample::sampleFromPath(file);
+  ASSERT_TRUE(segmented) << program->output();
+  const auto [seam, nearest] = seamPixel(*segmented);
+  ASSERT_GE(nearest, 0) << "the picture has seam pixels";
+  // A superpixel four rows away whose centroid lies inside its outline: a pixel well inside it.
+  const std::vector<VSKTSuperpixel>& records = segmented->superpixels();
+  size_t farIndex = (size_t(nearest) + segmented->cols() * 4) % records.size();
+  auto holdsCentroid = [](const VSKTSuperpixel& record) {
+    const NRKTPoint c = {std::floor(record.centroid[0]), std::floor(record.centroid[1])};
+    return record.id != kVSKEmptySuperpixel && VSKFPolygonTestPoint(record.points.data(), record.pointCount(), c);
+  };
+  while (farIndex + 1 < records.size() && !holdsCentroid(records[farIndex])) ++farIndex;
+  ASSERT_TRUE(holdsCentroid(records[farIndex]));
+  const cv::Point inside(int(records[farIndex].centroid[0]), int(records[farIndex].centroid[1]));
+
+  for (size_t k = 0; k < scenes[0].objects.size(); ++k) ASSERT_TRUE(WorkbenchClick(kObjectNext.x, kObjectNext.y));
+  const size_t slot = scenes[0].objects.size();
+  ASSERT_TRUE(chooseScissors());
+  ASSERT_TRUE(WorkbenchClick(kImage.x + seam.x, kImage.y + seam.y));
+  ASSERT_TRUE(WorkbenchClick(kImage.x + inside.x, kImage.y + inside.y));
+  (void)shot("labeling-seam-clicked", [&](const std::vector<uint8_t>& rgb) {
+    return greenish(&rgb[(static_cast<size_t>(kImage.y + inside.y) * window.w + kImage.x + inside.x) * 3]);
+  });
+  ASSERT_TRUE(WorkbenchClick(kSave.x, kSave.y));
+  quit(*program);
+  Ref<VSKCImageSample> sample = VSKCImageSample::sampleFromPath(file);
+  ASSERT_TRUE(sample) << program->output();
+  EXPECT_EQ(sample->objects()[slot], kScissorsLabel);
+  std::vector<size_t> members;
+  for (size_t i = 0; i < sample->superpixels().size(); ++i)
+    if (sample->superpixels()[i].mask & (1u << slot)) members.push_back(i);
+  EXPECT_EQ(members, (std::vector<size_t>{std::min(size_t(nearest), farIndex), std::max(size_t(nearest), farIndex)}))
+      << "the seam pixel (" << seam.x << ", " << seam.y << ") and the inside one each add their superpixel";
 }
 
 // A free object labelled and a superpixel clicked into it, then the view closed with its cross or

@@ -197,8 +197,9 @@ TEST_F(SampleOperations, ASampleIsSavedToTheFileItIsGiven) {
   EXPECT_FALSE(fs::exists(folder / "long.bin"));
 }
 
-// A mapping finds the labelling saved for its image: taken when the file's grid is the frame's,
-// kept (the mapping shown) when it is another or cannot be read.
+// A mapping finds the labelling saved for its image: taken when the file's superpixels are the
+// frame's, kept (the mapping shown) when they are another picture's or it cannot be read. Another
+// picture of the same size has the same grid and ids: its outlines or its colours tell it apart.
 TEST_F(SampleOperations, AMappingTakesTheSavedLabellingOfItsImage) {
   Ref<VSKCImageSample> hand = twoSquares("hand");
   hand->objects() = {};
@@ -206,6 +207,14 @@ TEST_F(SampleOperations, AMappingTakesTheSavedLabellingOfItsImage) {
   hand->superpixels()[1].mask = 4;
   ASSERT_TRUE(hand->encode(fileOf(*hand)));
   std::ofstream(folder / "broken.bin") << "B\tno";
+  Ref<VSKCImageSample> moved = hand->clone();
+  moved->objects() = hand->objects();
+  moved->superpixels()[1].points[2].x += 1;
+  ASSERT_TRUE(moved->encode((folder / "moved.bin").string()));
+  Ref<VSKCImageSample> recoloured = hand->clone();
+  recoloured->objects() = hand->objects();
+  recoloured->superpixels()[0].colour[1] = 0.5f;
+  ASSERT_TRUE(recoloured->encode((folder / "recoloured.bin").string()));
   const struct {
     const char* name;
     std::string saved;
@@ -216,6 +225,9 @@ TEST_F(SampleOperations, AMappingTakesTheSavedLabellingOfItsImage) {
       {"no file", (folder / "none.bin").string(), VSKSavedLabelling::none, 6, 0, 0},
       {"its file", fileOf(*hand), VSKSavedLabelling::taken, 0, 44, 4},
       {"a file that cannot be read", (folder / "broken.bin").string(), VSKSavedLabelling::unreadable, 6, 0, 0},
+      {"another picture's outlines", (folder / "moved.bin").string(), VSKSavedLabelling::otherSuperpixels, 6, 0, 0},
+      {"another picture's colours", (folder / "recoloured.bin").string(), VSKSavedLabelling::otherSuperpixels, 6,
+       0, 0},
       {"no file asked for", "", VSKSavedLabelling::none, 6, 0, 0},
   };
   for (const auto& test : cases) {
@@ -243,7 +255,7 @@ TEST_F(SampleOperations, AMappingTakesTheSavedLabellingOfItsImage) {
   render->setSavedLabelling(fileOf(*hand));
   Ref<LLKCMessage> shown = run(render);
   ASSERT_TRUE(shown);
-  EXPECT_EQ(shown->details().uintForKey("saved", 99), static_cast<uint64_t>(VSKSavedLabelling::otherGrid));
+  EXPECT_EQ(shown->details().uintForKey("saved", 99), static_cast<uint64_t>(VSKSavedLabelling::otherSuperpixels));
   EXPECT_EQ(wider->objects()[0], 6);
   EXPECT_EQ(wider->objects()[2], 0);
 }
