@@ -247,9 +247,9 @@ private:
   // payload. False (told in the status bar) when the save cannot be started.
   bool save(LLKTMessageCode onComplete, uint32_t delayMs = 0);
   bool saveSample(const Ref<VSKCImageSample>& sample, Ref<LLKCMessage> onComplete);
-  // Where the sample is saved: the file it was loaded from, or "<name>.bin" in the sample folder
-  // ("" while there is none).
-  std::string savePath(const VSKCImageSample& sample) const;
+  // The folder the sample is saved into, as "<name>.bin": that of the file it was loaded from, else
+  // the sample folder ("" while there is none).
+  std::string saveFolder(const VSKCImageSample& sample) const;
   // Tells why the sample's save failed; a changed one stays changed.
   void tellNotSaved(const LLKCMessage& report);
   // The status of a frame just shown: its objects and what became of its saved labelling.

@@ -1,5 +1,6 @@
 // The labelling view's sample files: saving (also as the view leaves its window), loading,
 // cloning, reverting and moving on to the next frame, and the operations' reports that follow.
+#include <filesystem>
 #include <mutex>
 
 #include "app/vision/VSKCCocoFeedView.h"
@@ -41,9 +42,10 @@ void VSKCLabelingView::saveBeforeLeaving() {
   VSKCImageSample* sample = record_.sample.get();
   // A save on its way may have written the sample by now: it is written here only if still changed.
   if (!sample || !sample->touched()) return;
-  const std::string path = savePath(*sample);
+  const std::string folder = saveFolder(*sample);
+  const std::string path = VSKFImageSamplePath(folder, sample->name());
   std::string why;
-  if (path.empty()) {
+  if (folder.empty()) {
     LLKFLog("%s : the changed sample %s is lost: there is no sample folder to save it in", alias().c_str(),
             sample->name().c_str());
   } else if (!VSKFImageSampleSave(*sample, path, record_.writer ? record_.writer : VSKFSampleFileWriteAtomically,
@@ -61,20 +63,22 @@ bool VSKCLabelingView::save(LLKTMessageCode onComplete, uint32_t delayMs) {
   return saveSample(record_.sample, LLKCMessage::messageWithCode(onComplete));
 }
 
-std::string VSKCLabelingView::savePath(const VSKCImageSample& sample) const {
-  if (&sample == record_.sample.get() && !record_.sampleFile.empty()) return record_.sampleFile;
-  return record_.sampleFolder.empty() ? std::string() : VSKFImageSamplePath(record_.sampleFolder, sample.name());
+std::string VSKCLabelingView::saveFolder(const VSKCImageSample& sample) const {
+  // A loaded sample is named after its file: that file is its folder, its name and ".bin".
+  if (&sample == record_.sample.get() && !record_.sampleFile.empty())
+    return std::filesystem::path(record_.sampleFile).parent_path().string();
+  return record_.sampleFolder;
 }
 
 bool VSKCLabelingView::saveSample(const Ref<VSKCImageSample>& sample, Ref<LLKCMessage> onComplete) {
-  const std::string path = savePath(*sample);
-  if (path.empty()) {
+  const std::string folder = saveFolder(*sample);
+  if (folder.empty()) {
     setStatus("sample not saved: there is no sample folder yet; it stays changed, revert it to move on");
     return false;
   }
   // The completion names the sample saved: the view may show another by then.
   if (onComplete) onComplete->setPayload(sample);
-  if (!submit(VSKCOperationImageSampleSave::operationWithImageSample(sample, path, record_.writer), onComplete)) {
+  if (!submit(VSKCOperationImageSampleSave::operationWithImageSample(sample, folder, record_.writer), onComplete)) {
     setStatus("sample not saved: the save could not be started; it stays changed, revert it to move on");
     return false;
   }
@@ -174,9 +178,10 @@ void VSKCLabelingView::takeSample(Ref<VSKCImageSample> sample) {
 void VSKCLabelingView::loaded(const LLKCMessage& message) {
   Ref<VSKCImageSample> sample = message.payloadAs<VSKCImageSample>();
   if (!sample) {
-    LLKFLog("%s : no sample came back from its load: the file is missing, its name is unsafe or it holds no sample",
-            alias().c_str());
-    setStatus("the sample could not be loaded");
+    Ref<LLKCString> reason = message.details().objectForKeyAs<LLKCString>("why");
+    const std::string why = reason ? reason->string() : std::string("its file is missing");
+    LLKFLog("%s : the sample could not be loaded: %s", alias().c_str(), why.c_str());
+    setStatus("the sample could not be loaded: " + why);
     // The samples box shows the sample on screen, not the one that failed.
     if (record_.sample) rememberSample(record_.sample->name());
     return;
