@@ -29,6 +29,8 @@
 // The id of a superpixel without data; every other field of its record is zero.
 inline constexpr uint32_t kVSKEmptySuperpixel = 0xFFFFFFFFu;
 inline constexpr uint32_t kVSKObjectSlots = 32;
+// The largest label number: an object slot, in memory and in the file, holds its label in one byte.
+inline constexpr uint32_t kVSKLargestLabel = 255;
 
 struct VSKTSuperpixel {
   VSKTSuperpixel() = default;

@@ -208,8 +208,7 @@ Ref<VSKCImageSample> VSKImageSampleFile::read(const uint8_t* bytes, size_t lengt
   Ref<VSKCImageSample> sample = makeRef<VSKCImageSample>();
   // A file shorter than the mark is cut short only when what it holds begins it.
   const size_t markBytes = std::min(length, sizeof kMagic);
-  if (std::memcmp(bytes, kMagic, markBytes) != 0)
-    return refuse(why, "it does not start with the sample file's mark");
+  if (std::memcmp(bytes, kMagic, markBytes) != 0) return refuse(why, "it does not start with the sample file's mark");
   uint8_t magic[2] = {};
   uint32_t nameLength = 0;
   if (!in.take(magic, 2) || !in.take(sample->objects_.data(), kVSKObjectSlots) || !in.take(nameLength))

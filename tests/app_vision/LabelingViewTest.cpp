@@ -692,8 +692,9 @@ TEST_F(LabelingViewTest, TheBoxesAndStatusDescribeTheSampleOnScreen) {
   // "gone" chosen in the samples box after its file went: the clone stays, and is named.
   fs::remove(folder / "qav" / "fovl" / "gone.bin");
   pickSample("gone");
-  ASSERT_TRUE(window->pumpUntil([&] { return view->status() == "the sample could not be loaded: its file is missing"; }))
-      << view->status();
+  ASSERT_TRUE(window->pumpUntil([&] {
+    return view->status() == "the sample could not be loaded: its file is missing";
+  })) << view->status();
   EXPECT_EQ(view->state().sample->name(), clone);
   EXPECT_EQ(listedSample(), clone);
 }

@@ -206,8 +206,7 @@ TEST_F(SampleOperations, ASampleIsSavedUnderItsNameInTheFolderItIsGiven) {
   // Where the file system's limit truly applies, the report names it.
   Ref<VSKCImageSample> tooLong = twoSquares(std::string(252, 'n'));
   tooLong->setTouched(true);
-  Ref<LLKCMessage> refused =
-      run(VSKCOperationImageSampleSave::operationWithImageSample(tooLong, folder.string()));
+  Ref<LLKCMessage> refused = run(VSKCOperationImageSampleSave::operationWithImageSample(tooLong, folder.string()));
   ASSERT_TRUE(refused);
   EXPECT_FALSE(refused->details().boolForKey("outcome", true));
   Ref<LLKCString> why = refused->details().objectForKeyAs<LLKCString>("why");
@@ -335,7 +334,8 @@ TEST_F(SampleOperations, SampleLoadAnswersTheSampleOrSaysWhyNot) {
   std::vector<uint8_t> whole;
   ASSERT_TRUE(sample->encodeToBytes(&whole));
   const size_t cut = whole.size() - 10;  // inside the last superpixel
-  std::ofstream(folder / "cut.bin", std::ios::binary).write(reinterpret_cast<const char*>(whole.data()), std::streamsize(cut));
+  std::ofstream(folder / "cut.bin", std::ios::binary)
+      .write(reinterpret_cast<const char*>(whole.data()), std::streamsize(cut));
   const struct {
     std::string folder, name, why;
   } refused[] = {

@@ -125,12 +125,12 @@ TEST(SampleFile, ReaderRefusesWhatIsNotASoundSampleFile) {
       {"rows 0", header("r", 0, 3, 0), "is not a sample file: its rows, cols or size is 0"},
       {"count above rows x cols", header("c", 2, 3, 7),
        "is not a sample file: it announces more superpixels than grid cells"},
-      {"count beyond the bytes", header("c", 200, 200, 40000),
-       "is cut short at byte 59, in its 40000 superpixels"},
+      {"count beyond the bytes", header("c", 200, 200, 40000), "is cut short at byte 59, in its 40000 superpixels"},
       {"points beyond the bytes", hugePoints, "is cut short at byte 127, in superpixel 1 of 1"},
       {"a points block cut short", shortPoints, "is cut short at byte 143, in superpixel 1 of 1"},
       {"a pattern beyond the bytes", hugePattern, "is cut short at byte 135, in superpixel 1 of 1"},
-      {"a box that is not a number", notFinite, "is not a sample file: superpixel 1 of 2 holds a number that is not finite"},
+      {"a box that is not a number", notFinite,
+       "is not a sample file: superpixel 1 of 2 holds a number that is not finite"},
   };
   for (const auto& test : cases) {
     std::string why;
