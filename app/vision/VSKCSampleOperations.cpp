@@ -155,6 +155,9 @@ void VSKCOperationImageSampleLoad::onExecute() {
   Ref<LLKCMessage> complete = onComplete();
   const std::string path = VSKFImageSamplePath(folder_, name_);
   const bool safe = VSKFImageSampleNameIsSafe(name_);
+  if (!safe)
+    LLKFLog("VSKCOperationImageSampleLoad - refused to load a sample named \"%s\" from %s", name_.c_str(),
+            folder_.c_str());
   if (safe && !LLKFDoesFilePathExists(path.c_str())) {
     notify(complete);
     return;
@@ -165,17 +168,9 @@ void VSKCOperationImageSampleLoad::onExecute() {
   // and a save writes the name that matches it.
   if (sample) sample->setName(name_);
   Ref<LLKCMessage> message = complete ? LLKCMessage::messageWithCode(complete->code(), sample) : nullptr;
-  if (sample || !message) {
-    notify(message);
-    return;
+  if (message && !sample) {
+    why = safe ? name_ + ".bin " + why : "the name \"" + name_ + "\" is not a plain file name";
+    (void)message->details().storeObject(LLKCString::stringWithString(why), "why");
   }
-  if (!safe) {
-    why = "the name \"" + name_ + "\" is not a plain file name";
-    LLKFLog("VSKCOperationImageSampleLoad - refused to load a sample named \"%s\" from %s", name_.c_str(),
-            folder_.c_str());
-  } else {
-    why = name_ + ".bin " + why;
-  }
-  (void)message->details().storeObject(LLKCString::stringWithString(why), "why");
   notify(message);
 }
