@@ -29,6 +29,8 @@
 // The id of a superpixel without data; every other field of its record is zero.
 inline constexpr uint32_t kVSKEmptySuperpixel = 0xFFFFFFFFu;
 inline constexpr uint32_t kVSKObjectSlots = 32;
+// The largest label number: an object slot, in memory and in the file, holds its label in one byte.
+inline constexpr uint32_t kVSKLargestLabel = 255;
 
 struct VSKTSuperpixel {
   VSKTSuperpixel() = default;
@@ -66,10 +68,13 @@ public:
   // for %s") and taken as it is.
   [[nodiscard]] static Ref<VSKCImageSample> sampleFromStatement(const MRKCStatement* statement, const std::string& name,
                                                                 uint32_t feed);
-  // Reads a ".bin" file; null (with a log line saying why) when it cannot be read or is not a
-  // sound sample file.
-  [[nodiscard]] static Ref<VSKCImageSample> sampleFromPath(const std::string& path);
-  // Reads the bytes of a ".bin" file; why it is refused goes to *why when not null.
+  // Reads a ".bin" file; null (with a log line saying why) when it cannot be read (not a regular
+  // file among them) or is not a sound sample file. Why goes to *why when not null, worded to
+  // follow the file's name: "is not a regular file", "is cut short at byte N, in ...", "is not a
+  // sample file: ...".
+  [[nodiscard]] static Ref<VSKCImageSample> sampleFromPath(const std::string& path, std::string* why = nullptr);
+  // Reads the bytes of a ".bin" file; why it is refused goes to *why when not null, worded as for
+  // sampleFromPath.
   [[nodiscard]] static Ref<VSKCImageSample> sampleFromBytes(const uint8_t* bytes, size_t length,
                                                             std::string* why = nullptr);
 

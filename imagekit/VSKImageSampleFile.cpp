@@ -56,8 +56,9 @@ bool encodeFloats(LLKBEncoder& encoder, const float* values, size_t count) {
 // Every read checks what remains; a short one reads nothing.
 class SampleBytes {
 public:
-  SampleBytes(const uint8_t* bytes, size_t length) : at_(bytes), end_(bytes + length) {}
+  SampleBytes(const uint8_t* bytes, size_t length) : at_(bytes), end_(bytes + length), begin_(bytes) {}
   size_t remaining() const { return static_cast<size_t>(end_ - at_); }
+  size_t length() const { return static_cast<size_t>(end_ - begin_); }
   bool take(void* out, size_t length) {
     if (length > remaining()) return false;
     if (length) std::memcpy(out, at_, length);
@@ -83,16 +84,32 @@ public:
 private:
   const uint8_t* at_;
   const uint8_t* end_;
+  const uint8_t* begin_;
 };
 
-bool fail(std::string* why, const char* reason) {
-  if (why) *why = reason;
+// Reasons follow the file's name: "<file> is not a sample file: ...", "<file> is cut short ...".
+bool fail(std::string* why, std::string reason) {
+  if (why) *why = std::move(reason);
   return false;
 }
 
 Ref<VSKCImageSample> refuse(std::string* why, const char* reason) {
-  fail(why, reason);
+  fail(why, std::string("is not a sample file: ") + reason);
   return nullptr;
+}
+
+// The file ends where more was announced: said with the byte it ends at and the part it cuts.
+bool cutShort(const SampleBytes& in, std::string* why, const std::string& where) {
+  return fail(why, "is cut short at byte " + std::to_string(in.length()) + ", in " + where);
+}
+
+Ref<VSKCImageSample> refuseCut(const SampleBytes& in, std::string* why, const std::string& where) {
+  cutShort(in, why, where);
+  return nullptr;
+}
+
+std::string superpixelOf(uint32_t index, uint32_t count) {
+  return "superpixel " + std::to_string(index + 1) + " of " + std::to_string(count);
 }
 
 // A record's points as their x, y floats.
@@ -130,27 +147,27 @@ const char* refusal(const VSKCImageSample& sample) {
   return nullptr;
 }
 
-bool readRecord(SampleBytes& in, VSKTSuperpixel* record, std::string* why) {
-  if (in.remaining() < VSKImageSampleFile::kEntryBytes) return fail(why, "an entry is cut short");
+// Record index of count.
+bool readRecord(SampleBytes& in, VSKTSuperpixel* record, uint32_t index, uint32_t count, std::string* why) {
+  const std::string where = superpixelOf(index, count);
+  auto notFinite = [&] { return fail(why, "is not a sample file: " + where + " holds a number that is not finite"); };
+  if (in.remaining() < VSKImageSampleFile::kEntryBytes) return cutShort(in, why, where);
   uint32_t pointCount = 0, patternCount = 0;
   in.take(record->id);
   in.take(record->mask);
   if (!in.takeFloats(record->centroid, 2) || !in.takeFloats(record->bbox, 4) || !in.takeFloats(record->colour, 4) ||
       !in.takeFloats(record->lab, 3))
-    return fail(why, "an entry holds a number that is not finite");
+    return notFinite();
   in.take(pointCount);
   // The pattern count still follows the points.
   if (in.remaining() < 4 || uint64_t(pointCount) * sizeof(NRKTPoint) > in.remaining() - 4)
-    return fail(why, "an entry announces more points than the file holds");
+    return cutShort(in, why, where);
   record->points.resize(pointCount);
-  if (!in.takeFloats(coordinates(record->points), size_t(pointCount) * 2))
-    return fail(why, "an outline holds a number that is not finite");
+  if (!in.takeFloats(coordinates(record->points), size_t(pointCount) * 2)) return notFinite();
   in.take(patternCount);
-  if (uint64_t(patternCount) * sizeof(float) > in.remaining())
-    return fail(why, "an entry announces more pattern values than the file holds");
+  if (uint64_t(patternCount) * sizeof(float) > in.remaining()) return cutShort(in, why, where);
   record->pattern.resize(patternCount);
-  if (!in.takeFloats(record->pattern.data(), patternCount))
-    return fail(why, "a pattern holds a number that is not finite");
+  if (!in.takeFloats(record->pattern.data(), patternCount)) return notFinite();
   return true;
 }
 
@@ -184,28 +201,34 @@ bool VSKImageSampleFile::write(const VSKCImageSample& sample, std::vector<uint8_
 
 Ref<VSKCImageSample> VSKImageSampleFile::read(const uint8_t* bytes, size_t length, std::string* why) {
   SampleBytes in(bytes, length);
+  if (length == 0) {
+    fail(why, "is empty");
+    return nullptr;
+  }
   Ref<VSKCImageSample> sample = makeRef<VSKCImageSample>();
+  // A file shorter than the mark is cut short only when what it holds begins it.
+  const size_t markBytes = std::min(length, sizeof kMagic);
+  if (std::memcmp(bytes, kMagic, markBytes) != 0) return refuse(why, "it does not start with the sample file's mark");
   uint8_t magic[2] = {};
-  if (!in.take(magic, 2) || std::memcmp(magic, kMagic, 2) != 0)
-    return refuse(why, "it does not start with the sample file's mark");
   uint32_t nameLength = 0;
-  if (!in.take(sample->objects_.data(), kVSKObjectSlots) || !in.take(nameLength))
-    return refuse(why, "it is cut short in its header");
+  if (!in.take(magic, 2) || !in.take(sample->objects_.data(), kVSKObjectSlots) || !in.take(nameLength))
+    return refuseCut(in, why, "its header");
   if (nameLength < 1 || nameLength > kLargestName) return refuse(why, "its name length is not 1 to 127");
   sample->name_.resize(nameLength);
-  if (!in.take(sample->name_.data(), nameLength)) return refuse(why, "its name is cut short");
+  if (!in.take(sample->name_.data(), nameLength)) return refuseCut(in, why, "its name");
   if (!VSKFImageSampleNameIsSafe(sample->name_)) return refuse(why, "its name is not a plain file name");
 
   uint16_t feed = 0, rows = 0, cols = 0, size = 0;
   float offset[2] = {};
   uint32_t count = 0;
   if (!in.take(feed) || !in.take(rows) || !in.take(cols) || !in.take(size) || in.remaining() < sizeof offset + 4)
-    return refuse(why, "it is cut short in its header");
+    return refuseCut(in, why, "its header");
   if (!in.takeFloats(offset, 2)) return refuse(why, "its offset is not finite");
   in.take(count);
   if (!rows || !cols || !size) return refuse(why, "its rows, cols or size is 0");
   if (count > uint32_t(rows) * cols) return refuse(why, "it announces more superpixels than grid cells");
-  if (uint64_t(count) * kEntryBytes > in.remaining()) return refuse(why, "it announces more superpixels than it holds");
+  if (uint64_t(count) * kEntryBytes > in.remaining())
+    return refuseCut(in, why, "its " + std::to_string(count) + " superpixels");
 
   sample->feed_ = feed;
   sample->rows_ = rows;
@@ -216,7 +239,7 @@ Ref<VSKCImageSample> VSKImageSampleFile::read(const uint8_t* bytes, size_t lengt
   std::pmr::memory_resource* memory = sample->recordMemory(in.remaining());
   sample->superpixels_.reserve(count);
   for (uint32_t i = 0; i < count; ++i)
-    if (!readRecord(in, &sample->superpixels_.emplace_back(memory), why)) return nullptr;
+    if (!readRecord(in, &sample->superpixels_.emplace_back(memory), i, count, why)) return nullptr;
   sample->markUnchanged();
   return sample;
 }
@@ -225,16 +248,19 @@ Ref<VSKCImageSample> VSKCImageSample::sampleFromBytes(const uint8_t* bytes, size
   return VSKImageSampleFile::read(bytes, length, why);
 }
 
-Ref<VSKCImageSample> VSKCImageSample::sampleFromPath(const std::string& path) {
-  std::string contents, why;
-  if (!LLKFReadFile(path.c_str(), contents)) {
-    LLKFLog("VSKCImageSample - cannot read %s", path.c_str());
+Ref<VSKCImageSample> VSKCImageSample::sampleFromPath(const std::string& path, std::string* why) {
+  std::string contents, reason;
+  // Only a regular file is read: a FIFO would wait for a writer, a device might never end.
+  Ref<VSKCImageSample> sample =
+      LLKFReadFile(path.c_str(), contents, &reason)
+          ? VSKImageSampleFile::read(reinterpret_cast<const uint8_t*>(contents.data()), contents.size(), &reason)
+          : nullptr;
+  if (!sample) {
+    LLKFLog("VSKCImageSample - %s %s", path.c_str(), reason.c_str());
+    if (why) *why = std::move(reason);
     return nullptr;
   }
-  Ref<VSKCImageSample> sample =
-      VSKImageSampleFile::read(reinterpret_cast<const uint8_t*>(contents.data()), contents.size(), &why);
-  if (!sample) LLKFLog("VSKCImageSample - %s is not a sample file: %s", path.c_str(), why.c_str());
-  if (sample) sample->file_ = path;
+  sample->file_ = path;
   return sample;
 }
 

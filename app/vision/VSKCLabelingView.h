@@ -251,8 +251,10 @@ private:
   // payload. False (told in the status bar) when the save cannot be started.
   bool save(LLKTMessageCode onComplete, uint32_t delayMs = 0);
   bool saveSample(const Ref<VSKCImageSample>& sample, Ref<LLKCMessage> onComplete);
-  // Where the sample is saved: the file it was loaded from, or "<name>.bin" in the sample folder
-  // ("" while there is none).
+  // The folder the sample is saved into, as "<name>.bin": that of the file it was loaded from, else
+  // the sample folder ("" while there is none).
+  std::string saveFolder(const VSKCImageSample& sample) const;
+  // The file the sample is saved as: "<name>.bin" in its save folder ("" while there is none).
   std::string savePath(const VSKCImageSample& sample) const;
   // Tells why the sample's save failed, then where it was to go (whole, below the controls); a
   // changed one stays changed.
@@ -263,10 +265,10 @@ private:
   void clearNotSaved();
   // The last part of the alias ("fovl" or "peri"): the sample folder's name.
   std::string sampleFolderName() const;
-  // Makes the sample folder when the path lies in it and it is missing (the data folder was removed
+  // Makes the sample folder when the folder is it and it is missing (the data folder was removed
   // while the program runs): a save into the data folder puts its sub-folders back. False, logged,
   // when it cannot be.
-  bool remakeSampleFolder(const std::string& path);
+  bool remakeSampleFolder(const std::string& folder);
   // Saves the changed sample that could not be saved in its place into the default data folder's
   // sample folder, else its "rescued" folder, never over a file there; the file written, "" when
   // none could be.

@@ -62,11 +62,12 @@ void VSKCLabelingView::saveBeforeLeaving() {
   VSKCImageSample* sample = record_.sample.get();
   // A save on its way may have written the sample by now: it is written here only if still changed.
   if (!sample || !sample->touched()) return;
+  const std::string folder = saveFolder(*sample);
   const std::string path = savePath(*sample);
   const VSKSampleFileWriter& writer = record_.writer ? record_.writer : VSKFSampleFileWriteAtomically;
   std::string why = path.empty() ? "there is no sample folder to save it in"
                                   : "the folder of " + path + " is gone and cannot be made again";
-  if (!path.empty() && remakeSampleFolder(path) && VSKFImageSampleSave(*sample, path, writer, &why)) {
+  if (!path.empty() && remakeSampleFolder(folder) && VSKFImageSampleSave(*sample, path, writer, &why)) {
     LLKFLog("%s : the changed sample %s was saved as %s", alias().c_str(), sample->name().c_str(), path.c_str());
     return;
   }
@@ -97,11 +98,9 @@ std::string VSKCLabelingView::rescue(VSKCImageSample& sample, const std::string&
   return {};
 }
 
-bool VSKCLabelingView::remakeSampleFolder(const std::string& path) {
-  const std::string& folder = record_.sampleFolder;
+bool VSKCLabelingView::remakeSampleFolder(const std::string& folder) {
   std::error_code error;
-  if (folder.empty() || std::filesystem::path(path).parent_path() != folder ||
-      std::filesystem::is_directory(folder, error))
+  if (folder.empty() || folder != record_.sampleFolder || std::filesystem::is_directory(folder, error))
     return true;
   if (std::filesystem::exists(folder, error)) return false;  // something else is in its place
   std::filesystem::create_directories(folder, error);
@@ -120,22 +119,29 @@ bool VSKCLabelingView::save(LLKTMessageCode onComplete, uint32_t delayMs) {
   return saveSample(record_.sample, LLKCMessage::messageWithCode(onComplete));
 }
 
+std::string VSKCLabelingView::saveFolder(const VSKCImageSample& sample) const {
+  // A loaded sample is named after its file: that file is its folder, its name and ".bin".
+  if (&sample == record_.sample.get() && !record_.sampleFile.empty())
+    return std::filesystem::path(record_.sampleFile).parent_path().string();
+  return record_.sampleFolder;
+}
+
 std::string VSKCLabelingView::savePath(const VSKCImageSample& sample) const {
-  if (&sample == record_.sample.get() && !record_.sampleFile.empty()) return record_.sampleFile;
-  return record_.sampleFolder.empty() ? std::string() : VSKFImageSamplePath(record_.sampleFolder, sample.name());
+  const std::string folder = saveFolder(sample);
+  return folder.empty() ? std::string() : VSKFImageSamplePath(folder, sample.name());
 }
 
 bool VSKCLabelingView::saveSample(const Ref<VSKCImageSample>& sample, Ref<LLKCMessage> onComplete) {
-  const std::string path = savePath(*sample);
-  if (path.empty()) {
+  const std::string folder = saveFolder(*sample);
+  if (folder.empty()) {
     setStatus("sample not saved: there is no sample folder yet; it stays changed, revert it to move on");
     return false;
   }
   // A data folder removed while the program runs comes back with the save into it.
-  (void)remakeSampleFolder(path);
+  (void)remakeSampleFolder(folder);
   // The completion names the sample saved: the view may show another by then.
   if (onComplete) onComplete->setPayload(sample);
-  if (!submit(VSKCOperationImageSampleSave::operationWithImageSample(sample, path, record_.writer), onComplete)) {
+  if (!submit(VSKCOperationImageSampleSave::operationWithImageSample(sample, folder, record_.writer), onComplete)) {
     setStatus("sample not saved: the save could not be started; it stays changed, revert it to move on");
     return false;
   }
@@ -250,9 +256,10 @@ void VSKCLabelingView::takeSample(Ref<VSKCImageSample> sample) {
 void VSKCLabelingView::loaded(const LLKCMessage& message) {
   Ref<VSKCImageSample> sample = message.payloadAs<VSKCImageSample>();
   if (!sample) {
-    LLKFLog("%s : no sample came back from its load: the file is missing, its name is unsafe or it holds no sample",
-            alias().c_str());
-    setStatus("the sample could not be loaded");
+    Ref<LLKCString> reason = message.details().objectForKeyAs<LLKCString>("why");
+    const std::string why = reason ? reason->string() : std::string("its file is missing");
+    LLKFLog("%s : the sample could not be loaded: %s", alias().c_str(), why.c_str());
+    setStatus("the sample could not be loaded: " + why);
     // The samples box shows the sample on screen, not the one that failed.
     if (record_.sample) rememberSample(record_.sample->name());
     return;

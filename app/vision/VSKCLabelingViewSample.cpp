@@ -4,6 +4,7 @@
 #include <chrono>
 #include <mutex>
 
+#include "app/base/VSKFPaths.h"
 #include "app/vision/VSKCLabelingView.h"
 #include "app/vision/VSKCOutlineOperation.h"
 #include "app/vision/VSKCSampleOperations.h"
@@ -144,7 +145,16 @@ void VSKCLabelingView::onLabelsLoaded(const LLKCMessage& message) {
     return;
   }
   // Made anew each time: attaching the view again must not list the labels twice.
-  const std::vector<std::string> names = VSKFLabelingLabelNames(*labels, record_.feed);
+  size_t leftOut = 0;
+  const std::vector<std::string> names = VSKFLabelingLabelNames(*labels, record_.feed, &leftOut);
+  if (leftOut) {
+    const std::string said = VSKFResourcePath("labels.json") + " holds " + std::to_string(names.size() - 1 + leftOut) +
+                             " label names for " + record_.feed + ": the last " + std::to_string(leftOut) +
+                             " are left out, as a sample file holds label numbers up to " +
+                             std::to_string(kVSKLargestLabel);
+    LLKFLog("%s : %s", alias().c_str(), said.c_str());
+    setStatus(said);
+  }
   record_.labelNames->clear();
   for (const std::string& name : names) (void)record_.labelNames->append(LLKCString::stringWithString(name));
   record_.labels->setValues(record_.labelNames);
@@ -245,7 +255,7 @@ void VSKCLabelingView::onControl(const LLKCMessage& message) {
         submitLoad(record_.sampleFolder, name->string());
       } else if (message.ctx() == kVSKLabelingLabelBox) {
         const uint64_t n = message.details().uintForKey("selected", 0);
-        if (n == record_.cursor.currentLabel || n > 0xFF) return;
+        if (n == record_.cursor.currentLabel || n > kVSKLargestLabel) return;
         record_.cursor.currentLabel = static_cast<uint32_t>(n);
         const uint32_t object = record_.cursor.selectedObject;
         if (!record_.sample || object < 1 || object > kVSKObjectSlots) return;

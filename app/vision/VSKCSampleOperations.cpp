@@ -50,11 +50,11 @@ std::mutex& saveOrder() {
 }  // namespace
 
 Ref<VSKCOperationImageSampleSave> VSKCOperationImageSampleSave::operationWithImageSample(Ref<VSKCImageSample> sample,
-                                                                                         std::string path,
+                                                                                         std::string folder,
                                                                                          VSKSampleFileWriter writer) {
-  if (!sample || path.empty()) return nullptr;
+  if (!sample || folder.empty()) return nullptr;
   if (!writer) writer = VSKFSampleFileWriteAtomically;
-  return makeRef<VSKCOperationImageSampleSave>(std::move(sample), std::move(path), std::move(writer));
+  return makeRef<VSKCOperationImageSampleSave>(std::move(sample), std::move(folder), std::move(writer));
 }
 
 bool VSKFSampleFileWriteAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -98,7 +98,7 @@ bool VSKFImageSampleTakeLabelling(VSKCImageSample& sample, const VSKCImageSample
 
 void VSKCOperationImageSampleSave::onExecute() {
   std::string why;
-  const bool written = VSKFImageSampleSave(*sample_, path_, writer_, &why);
+  const bool written = VSKFImageSampleSave(*sample_, VSKFImageSamplePath(folder_, sample_->name()), writer_, &why);
   Ref<LLKCMessage> complete = onComplete();
   Ref<LLKCMessage> message = complete ? complete->copy() : nullptr;
   if (!message) return;
@@ -173,9 +173,15 @@ void VSKCOperationImageSampleLoad::onExecute() {
     notify(complete);
     return;
   }
-  Ref<VSKCImageSample> sample = safe ? VSKCImageSample::sampleFromPath(path) : nullptr;
+  std::string why;
+  Ref<VSKCImageSample> sample = safe ? VSKCImageSample::sampleFromPath(path, &why) : nullptr;
   // Named after its file, whatever name it holds: the samples list then leads back to this file,
   // and a save writes the name that matches it.
   if (sample) sample->setName(name_);
-  notify(complete ? LLKCMessage::messageWithCode(complete->code(), sample) : nullptr);
+  Ref<LLKCMessage> message = complete ? LLKCMessage::messageWithCode(complete->code(), sample) : nullptr;
+  if (message && !sample) {
+    why = safe ? name_ + ".bin " + why : "the name \"" + name_ + "\" is not a plain file name";
+    (void)message->details().storeObject(LLKCString::stringWithString(why), "why");
+  }
+  notify(message);
 }

@@ -5,15 +5,16 @@
 // delivers it to the view's onMessaged on the window's thread.
 //
 //   operation          work                                          message delivered
-//   sample save        VSKFImageSampleSave                           copy of onComplete, "outcome" (bool),
+//   sample save        VSKFImageSampleSave into <folder>/<name>.bin  copy of onComplete, "outcome" (bool),
 //                                                                    "why" (text) when not saved; delivered
 //                                                                    ctx ms later when ctx is set
 //   sample render      COCO mapping, a saved labelling taken, then   onComplete's code, the bitmap, "saved"
 //                      the superpixels painted                       (VSKSavedLabelling)
 //   sample process     COCO mapping, a saved labelling taken         onComplete's code, the bitmap, "saved"
 //                      (an untouched sample is unchanged as mapped or taken)
-//   sample load        <folder>/<name>.bin read, named <name> and    onComplete's code, the sample (none when
-//                      belonging to that file                        unreadable); onComplete itself when no file
+//   sample load        <folder>/<name>.bin read, named <name> and    onComplete's code, the sample; none when
+//                      belonging to that file                        unreadable, "why" (text) naming the file
+//                                                                    then; onComplete itself when no file
 //
 // New messages carry only onComplete's code; copies keep its payload and details. Without an
 // onComplete the work is done and nothing is delivered. When a new message cannot be made,
@@ -23,7 +24,7 @@
 // completion arrives, but for clicks on a sample that is being saved: the save holds the sample's
 // monitor only while it encodes it, never while the file is written, so a click waits for no
 // disk. Sample names that are not plain file names ("", ".", "..", with "/", or longer than a
-// file name takes) are refused: the save delivers "outcome" NO and why, the load no payload.
+// file name takes) are refused: the save delivers "outcome" NO and why, the load no payload and why.
 #include <functional>
 #include <string>
 #include <vector>
@@ -64,20 +65,20 @@ bool VSKFImageSampleTakeLabelling(VSKCImageSample& sample, const VSKCImageSample
 
 class VSKCOperationImageSampleSave : public QELBOperation {
 public:
-  // Saves the sample as the file at path with the writer (VSKFSampleFileWriteAtomically when
-  // none). Null without a sample or a path.
+  // Saves the sample into the folder, as <folder>/<the sample's name>.bin, with the writer
+  // (VSKFSampleFileWriteAtomically when none). Null without a sample or a folder.
   [[nodiscard]] static Ref<VSKCOperationImageSampleSave> operationWithImageSample(Ref<VSKCImageSample> sample,
-                                                                                  std::string path,
+                                                                                  std::string folder,
                                                                                   VSKSampleFileWriter writer = {});
   void onExecute() override;
 
 private:
   template <typename T, typename... Args>
   friend Ref<T> makeRef(Args&&... args);
-  VSKCOperationImageSampleSave(Ref<VSKCImageSample> sample, std::string path, VSKSampleFileWriter writer)
-      : sample_(std::move(sample)), path_(std::move(path)), writer_(std::move(writer)) {}
+  VSKCOperationImageSampleSave(Ref<VSKCImageSample> sample, std::string folder, VSKSampleFileWriter writer)
+      : sample_(std::move(sample)), folder_(std::move(folder)), writer_(std::move(writer)) {}
   Ref<VSKCImageSample> sample_;
-  std::string path_;
+  std::string folder_;
   VSKSampleFileWriter writer_;
 };
 

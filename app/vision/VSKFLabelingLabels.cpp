@@ -7,6 +7,7 @@
 #include "framework/core/JSKCArray.h"
 #include "framework/core/JSKCNumber.h"
 #include "framework/core/JSKCString.h"
+#include "imagekit/VSKCImageSample.h"
 
 namespace {
 struct Category {
@@ -27,11 +28,15 @@ std::optional<Category> categoryOf(const JSKBValue* value, const char* key) {
 }
 }  // namespace
 
-std::vector<std::string> VSKFLabelingLabelNames(const JSKCFrame& labelsFile, const std::string& feed) {
+std::vector<std::string> VSKFLabelingLabelNames(const JSKCFrame& labelsFile, const std::string& feed, size_t* leftOut) {
   Ref<JSKCArray> names = labelsFile.arrayForLabel(feed);
+  if (leftOut) *leftOut = 0;
   if (!names) return {};
+  // A name past the largest number would be saved as the low byte of its number: another name's.
+  const size_t kept = std::min<size_t>(names->count(), kVSKLargestLabel);
+  if (leftOut) *leftOut = names->count() - kept;
   std::vector<std::string> labels = {"null"};
-  for (size_t i = 0; i < names->count(); ++i) {
+  for (size_t i = 0; i < kept; ++i) {
     Ref<JSKBValue> name = names->atIndex(i);
     const JSKCString* text = name ? name->asString() : nullptr;
     labels.push_back(text ? text->string() : std::string());

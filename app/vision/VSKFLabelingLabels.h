@@ -15,8 +15,10 @@
 inline constexpr uint64_t kVSKLabelingLargestCategory = 65535;
 
 // "null" and the names of the feed's array; empty when the feed's value is missing or no array.
-// Entries that are not strings read as "".
-std::vector<std::string> VSKFLabelingLabelNames(const JSKCFrame& labelsFile, const std::string& feed);
+// Entries that are not strings read as "". Only the first kVSKLargestLabel names have a number a
+// sample can hold: the rest are left out, and counted in *leftOut when given.
+std::vector<std::string> VSKFLabelingLabelNames(const JSKCFrame& labelsFile, const std::string& feed,
+                                                size_t* leftOut = nullptr);
 
 // The table of the COCO file for the view's kind: entry id := the label number of the category's
 // name under "qav.peri" (peripheral) or "qav.fovl", for names found in labels. The table has one

@@ -1,6 +1,7 @@
 // The labelling view's label list and COCO labels table from any bytes read as a JSON object
 // (the same text as both resource files): never a crash; the list is empty or starts with
-// "null"; the table is bounded and every entry is a label number of the list.
+// "null" and holds no more names than a sample's labels number, the others counted as left out;
+// the table is bounded and every entry is a label number of the list.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -8,14 +9,17 @@
 
 #include "app/vision/VSKFLabelingLabels.h"
 #include "framework/core/JSKCReader.h"
+#include "imagekit/VSKCImageSample.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Ref<JSKCReader> reader = JSKCReader::reader();
   Ref<JSKCFrame> file =
       reader ? reader->readFromString(std::string_view(reinterpret_cast<const char*>(data), size)) : nullptr;
   if (!file) return 0;
-  const std::vector<std::string> names = VSKFLabelingLabelNames(*file, "qav.stream.fovl.seg");
+  size_t leftOut = 0;
+  const std::vector<std::string> names = VSKFLabelingLabelNames(*file, "qav.stream.fovl.seg", &leftOut);
   if (!names.empty() && names[0] != "null") std::abort();
+  if (names.size() > kVSKLargestLabel + 1 || (leftOut && names.size() != kVSKLargestLabel + 1)) std::abort();
   for (bool peripheral : {false, true}) {
     Ref<LLKCData> table = VSKFLabelingLabelsTable(*file, peripheral, names);
     if (!table) continue;

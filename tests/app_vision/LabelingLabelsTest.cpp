@@ -1,6 +1,7 @@
 // The labelling view's label list and COCO labels table, from resource files given as JSON text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/vision/VSKFLabelingLabels.h"
@@ -24,6 +25,22 @@ TEST(LabelingLabels, TheFeedsNamesFollowNull) {
   EXPECT_EQ(VSKFLabelingLabelNames(*file, "qav.stream.fovl.seg"), (std::vector<std::string>{"null", "A", "B"}));
   EXPECT_TRUE(VSKFLabelingLabelNames(*file, "qav.stream.peri.seg").empty()) << "not an array: not even null";
   EXPECT_TRUE(VSKFLabelingLabelNames(*file, "other").empty());
+}
+
+// A sample holds a label in one byte: the list keeps the first 255 names and counts the rest.
+TEST(LabelingLabels, NamesPastTheLargestLabelAreLeftOutAndCounted) {
+  for (const size_t given : {254u, 255u, 256u, 339u}) {
+    SCOPED_TRACE(given);
+    std::string names;
+    for (size_t i = 0; i < given; ++i) names += (i ? ", \"n" : "\"n") + std::to_string(i) + "\"";
+    Ref<JSKCFrame> file = parsed("{\"qav.stream.fovl.seg\": [" + names + "]}");
+    ASSERT_TRUE(file);
+    size_t leftOut = 99;
+    const std::vector<std::string> labels = VSKFLabelingLabelNames(*file, "qav.stream.fovl.seg", &leftOut);
+    EXPECT_EQ(labels.size(), std::min<size_t>(given, 255) + 1);
+    EXPECT_EQ(leftOut, given - (labels.size() - 1));
+    EXPECT_EQ(labels.back(), "n" + std::to_string(labels.size() - 2));
+  }
 }
 
 TEST(LabelingLabels, TheTableIsSizedByTheLargestCategoryId) {

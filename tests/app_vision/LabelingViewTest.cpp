@@ -7,6 +7,7 @@
 // screen.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,10 +24,13 @@
 #include <functional>
 #include <utility>
 
+#include "app/base/VSKFPaths.h"
 #include "app/vision/VSKCCocoFeedView.h"
 #include "app/vision/VSKCLabelingView.h"
 #include "app/vision/VSKFVisionView.h"
 #include "framework/core/JSKCReader.h"
+#include "framework/core/LLKCFSFile.h"
+#include "framework/core/LLKCFSFolder.h"
 #include "framework/core/LLKFFiles.h"
 #include "framework/core/LLKCObjectTuple.h"
 #include "framework/core/LLKCString.h"
@@ -201,6 +205,34 @@ TEST_F(LabelingViewTest, LabelsAreListedOnceHoweverOftenTheyLoad) {
   uint32_t ninety = 0;
   std::memcpy(&ninety, view->state().labelsTable->bytes() + 90 * sizeof(uint32_t), sizeof ninety);
   EXPECT_EQ(ninety, 2u) << "category 90 of two categories is labelled";
+}
+
+// A sample file holds a label in one byte: names past the 255th are left out of the label list
+// (and so of the COCO table), said in the status bar and the log, so that no object is ever
+// saved under another name's number.
+TEST_F(LabelingViewTest, LabelNamesASampleFileCannotHoldAreLeftOutAndSaid) {
+  open("{}");
+  std::string names;
+  for (int i = 0; i < 259; ++i) names += "\"filler" + std::to_string(i) + "\", ";
+  names += R"("person", "bicycle")";
+  Ref<LLKCObjectTuple> files = LLKCObjectTuple::tupleWithObjects(
+      {json(("{\"qav.stream.fovl.seg\": [" + names + "]}").c_str()),
+       json(R"({"labels": [{"id": 1, "qav.fovl": "person"}, {"id": 2, "qav.fovl": "filler3"}]})")});
+  OutputCapture log;
+  send(kVSKLabelingLabelsLoaded, files);
+  ASSERT_EQ(view->state().labelNames->count(), 256u) << "null and the first 255 names";
+  EXPECT_EQ(view->state().labelNames->fetchAtIndexAs<LLKCString>(255)->string(), "filler254");
+  const std::string said = VSKFResourcePath("labels.json") +
+                           " holds 261 label names for qav.stream.fovl.seg: the last 6 are left out, as a sample "
+                           "file holds label numbers up to 255";
+  EXPECT_EQ(view->status(), said);
+  EXPECT_TRUE(log.saw("ui.qav.labeling.fovl : " + said)) << log.text();
+  ASSERT_TRUE(view->state().labelsTable);
+  uint32_t table[3] = {};
+  ASSERT_GE(view->state().labelsTable->length(), sizeof table);
+  std::memcpy(table, view->state().labelsTable->bytes(), sizeof table);
+  EXPECT_EQ(table[1], 0u) << "person has no number of its own: it is not mapped to another name's";
+  EXPECT_EQ(table[2], 4u) << "filler3";
 }
 
 TEST_F(LabelingViewTest, TheSettingsPanelOpensOnTheViewsValues) {
@@ -717,9 +749,50 @@ TEST_F(LabelingViewTest, TheBoxesAndStatusDescribeTheSampleOnScreen) {
   // "gone" chosen in the samples box after its file went: the clone stays, and is named.
   fs::remove(folder / "qav" / "fovl" / "gone.bin");
   pickSample("gone");
-  ASSERT_TRUE(window->pumpUntil([&] { return view->status() == "the sample could not be loaded"; })) << view->status();
+  ASSERT_TRUE(window->pumpUntil([&] {
+    return view->status() == "the sample could not be loaded: its file is missing";
+  })) << view->status();
   EXPECT_EQ(view->state().sample->name(), clone);
   EXPECT_EQ(listedSample(), clone);
+}
+
+// A file picked with "load image" that holds no sample says why: not a regular file, cut short
+// at byte N, not a sample file. The sample on screen stays.
+TEST_F(LabelingViewTest, ASampleThatCannotBeLoadedSaysWhy) {
+  open("{}");
+  dataFolder(folder.string());
+  showSample(segmentedFrame("kept"));
+  const fs::path samples = folder / "qav" / "fovl";
+  send(kVSKLabelingSave);
+  ASSERT_TRUE(window->pumpUntil([&] { return view->status() == "sample saved"; })) << view->status();
+  const std::string whole = savedBytes("kept");
+  std::ofstream(samples / "cut.bin", std::ios::binary).write(whole.data(), std::streamsize(whole.size() - 10));
+  std::ofstream(samples / "text.bin") << "not a sample at all";
+  ASSERT_EQ(mkfifo((samples / "fifo.bin").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", samples / "zero.bin");
+  const struct {
+    const char* file;
+    std::string why;
+  } cases[] = {
+      {"cut.bin", "cut.bin is cut short at byte " + std::to_string(whole.size() - 10) + ", in superpixel 4 of 4"},
+      {"text.bin", "text.bin is not a sample file: it does not start with the sample file's mark"},
+      {"fifo.bin", "fifo.bin is not a regular file"},
+      {"zero.bin", "zero.bin is not a regular file"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.file);
+    Ref<LLKCMessage> picked = LLKCMessage::messageWithCode(kVSKLabelingFilePicked);
+    Ref<LLKCFSFolder> in = LLKCFSFolder::folderWithFullPath(samples.c_str());
+    ASSERT_TRUE(in);
+    (void)picked->details().storeObject(in, "folder");
+    (void)picked->details().storeObject(LLKCFSFile::fileWithParent(*in, test.file), "file");
+    OutputCapture log;
+    send(picked);
+    const std::string said = "the sample could not be loaded: " + test.why;
+    ASSERT_TRUE(window->pumpUntil([&] { return view->status() == said; })) << view->status();
+    EXPECT_TRUE(log.sawText((samples / test.file).string())) << log.text();
+    EXPECT_EQ(view->state().sample->name(), "kept");
+  }
 }
 
 // Each frame is saved as its image's labelling: the feed rewound saves the same files again.

@@ -1,6 +1,7 @@
 // The sample and file operations on a real scheduler, delivering to a widget of a headless window.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -127,52 +128,71 @@ TEST_F(SampleOperations, SavesReportTheirOutcome) {
   EXPECT_TRUE(fs::exists(folder / "dump.ppm"));
 }
 
-TEST_F(SampleOperations, SampleSaveWritesItsFileAndClearsTouched) {
+// A save is given the folder: it writes <folder>/<name>.bin, which is then the sample's file. A
+// folder that cannot be written leaves the sample changed.
+TEST_F(SampleOperations, SampleSaveWritesTheSampleIntoTheFolderItIsGiven) {
+  const fs::path fovl = folder / "data" / "qav" / "fovl";
+  fs::create_directories(fovl);
   Ref<VSKCImageSample> sample = twoSquares("s1");
   ASSERT_TRUE(sample);
+  sample->objects()[0] = 7;
   sample->setTouched(true);
-  Ref<LLKCMessage> saved = run(VSKCOperationImageSampleSave::operationWithImageSample(sample, fileOf(*sample)));
+  Ref<LLKCMessage> saved = run(VSKCOperationImageSampleSave::operationWithImageSample(sample, fovl.string()));
   ASSERT_TRUE(saved);
   EXPECT_TRUE(saved->details().boolForKey("outcome"));
   EXPECT_FALSE(sample->touched());
-  EXPECT_TRUE(fs::exists(folder / "s1.bin"));
+  EXPECT_EQ(sample->file(), (fovl / "s1.bin").string());
+  Ref<VSKCImageSample> read = VSKCImageSample::sampleFromPath((fovl / "s1.bin").string());
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->objects()[0], 7);
+  EXPECT_EQ(std::distance(fs::directory_iterator(fovl), fs::directory_iterator{}), 1) << "s1.bin alone";
 
-  OutputCapture log;
-  Ref<VSKCImageSample> stray = twoSquares("s2");
-  stray->setTouched(true);
-  Ref<LLKCMessage> failed =
-      run(VSKCOperationImageSampleSave::operationWithImageSample(stray, (folder / "none" / "s2.bin").string()));
-  ASSERT_TRUE(failed);
-  EXPECT_FALSE(failed->details().boolForKey("outcome", true));
-  EXPECT_TRUE(stray->touched());
+  std::ofstream(folder / "plain") << "a file, not a folder";
+  for (const fs::path& unwritable : {folder / "none", folder / "plain", fs::path("/proc/vesko-nowhere")}) {
+    SCOPED_TRACE(unwritable.string());
+    OutputCapture log;
+    Ref<VSKCImageSample> stray = twoSquares("s2");
+    stray->setTouched(true);
+    Ref<LLKCMessage> failed = run(VSKCOperationImageSampleSave::operationWithImageSample(stray, unwritable.string()));
+    ASSERT_TRUE(failed);
+    EXPECT_FALSE(failed->details().boolForKey("outcome", true));
+    Ref<LLKCString> why = failed->details().objectForKeyAs<LLKCString>("why");
+    ASSERT_TRUE(why);
+    EXPECT_NE(why->string().find((unwritable / "s2.bin").string()), std::string::npos) << why->string();
+    EXPECT_TRUE(stray->touched());
+    EXPECT_TRUE(stray->file().empty());
+  }
+  EXPECT_FALSE(VSKCOperationImageSampleSave::operationWithImageSample(sample, ""));
 }
 
-// A save writes the file it is given, which is then the sample's; a sample whose name is longer
-// than the file's name field takes is saved whole under its file name.
-TEST_F(SampleOperations, ASampleIsSavedToTheFileItIsGiven) {
-  auto objectOf = [&](const std::string& file) {
-    Ref<VSKCImageSample> read = VSKCImageSample::sampleFromPath((folder / file).string());
+// A sample is saved under its name in the folder it is given, whatever file it was saved in
+// before; a sample whose name is longer than the file's name field takes is saved whole under its
+// file name.
+TEST_F(SampleOperations, ASampleIsSavedUnderItsNameInTheFolderItIsGiven) {
+  auto objectOf = [&](const fs::path& file) {
+    Ref<VSKCImageSample> read = VSKCImageSample::sampleFromPath(file.string());
     return read ? int(read->objects()[0]) : -1;
   };
   Ref<VSKCImageSample> sample = twoSquares("victim");
   sample->objects()[0] = 7;
-  ASSERT_TRUE(run(VSKCOperationImageSampleSave::operationWithImageSample(sample, fileOf(*sample)))
+  ASSERT_TRUE(run(VSKCOperationImageSampleSave::operationWithImageSample(sample, folder.string()))
                   ->details()
                   .boolForKey("outcome"));
   sample->objects()[0] = 9;
-  ASSERT_TRUE(run(VSKCOperationImageSampleSave::operationWithImageSample(sample, (folder / "elsewhere.bin").string()))
+  fs::create_directories(folder / "elsewhere");
+  ASSERT_TRUE(run(VSKCOperationImageSampleSave::operationWithImageSample(sample, (folder / "elsewhere").string()))
                   ->details()
                   .boolForKey("outcome"));
-  EXPECT_EQ(sample->file(), (folder / "elsewhere.bin").string());
-  EXPECT_EQ(objectOf("victim.bin"), 7);
-  EXPECT_EQ(objectOf("elsewhere.bin"), 9);
+  EXPECT_EQ(sample->file(), (folder / "elsewhere" / "victim.bin").string());
+  EXPECT_EQ(objectOf(folder / "victim.bin"), 7);
+  EXPECT_EQ(objectOf(folder / "elsewhere" / "victim.bin"), 9);
 
   // 132 bytes, as a COCO image may be named: the file's name field holds its first 127 bytes
   // (never half a character), the file's own name the whole, and the load names it after its file.
   const std::string longName = std::string(126, 'n') + "\xC3\xA9t\xC3\xA9_";
   ASSERT_EQ(longName.size(), 132u);
   Ref<VSKCImageSample> named = twoSquares(longName);
-  Ref<LLKCMessage> saved = run(VSKCOperationImageSampleSave::operationWithImageSample(named, fileOf(*named)));
+  Ref<LLKCMessage> saved = run(VSKCOperationImageSampleSave::operationWithImageSample(named, folder.string()));
   ASSERT_TRUE(saved && saved->details().boolForKey("outcome"));
   std::string bytes;
   ASSERT_TRUE(LLKFReadFile(fileOf(*named).c_str(), bytes));
@@ -186,15 +206,15 @@ TEST_F(SampleOperations, ASampleIsSavedToTheFileItIsGiven) {
   // Where the file system's limit truly applies, the report names it.
   Ref<VSKCImageSample> tooLong = twoSquares(std::string(252, 'n'));
   tooLong->setTouched(true);
-  Ref<LLKCMessage> refused =
-      run(VSKCOperationImageSampleSave::operationWithImageSample(tooLong, (folder / "long.bin").string()));
+  Ref<LLKCMessage> refused = run(VSKCOperationImageSampleSave::operationWithImageSample(tooLong, folder.string()));
   ASSERT_TRUE(refused);
   EXPECT_FALSE(refused->details().boolForKey("outcome", true));
   Ref<LLKCString> why = refused->details().objectForKeyAs<LLKCString>("why");
   ASSERT_TRUE(why);
   EXPECT_NE(why->string().find("251 bytes"), std::string::npos) << why->string();
   EXPECT_TRUE(tooLong->touched());
-  EXPECT_FALSE(fs::exists(folder / "long.bin"));
+  std::error_code tooLongForAFileName;
+  EXPECT_FALSE(fs::exists(fileOf(*tooLong), tooLongForAFileName));
 }
 
 // A mapping finds the labelling saved for its image: taken when the file's superpixels are the
@@ -275,7 +295,7 @@ TEST_F(SampleOperations, RevertGivesBackTheSampleAsLastMappedOrSaved) {
   EXPECT_EQ(sample->superpixels()[1].mask, 0u);
   sample->objects()[1] = 5;
   sample->setTouched(true);
-  ASSERT_TRUE(run(VSKCOperationImageSampleSave::operationWithImageSample(sample, fileOf(*sample))));
+  ASSERT_TRUE(run(VSKCOperationImageSampleSave::operationWithImageSample(sample, folder.string())));
   sample->objects()[1] = 8;
   sample->revert();
   EXPECT_EQ(sample->objects()[1], 5) << "as saved";
@@ -318,15 +338,34 @@ TEST_F(SampleOperations, SampleLoadAnswersTheSampleOrSaysWhyNot) {
   Ref<LLKCMessage> complete = LLKCMessage::messageWithCode(kDone);
   EXPECT_EQ(run(VSKCOperationImageSampleLoad::operationWithPath(folder.string(), "none"), complete), complete);
 
+  // What cannot be loaded says why, naming the file.
   OutputCapture log;
   std::ofstream(folder / "bad.bin") << "B\tno";
-  Ref<LLKCMessage> unreadable = run(VSKCOperationImageSampleLoad::operationWithPath(folder.string(), "bad"));
-  ASSERT_TRUE(unreadable);
-  EXPECT_NE(unreadable, complete);
-  EXPECT_FALSE(unreadable->payload());
-  Ref<LLKCMessage> escaping = run(VSKCOperationImageSampleLoad::operationWithPath((folder / "sub").string(), "../l1"));
-  ASSERT_TRUE(escaping);
-  EXPECT_FALSE(escaping->payload());
+  ASSERT_EQ(mkfifo((folder / "fifo.bin").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", folder / "zero.bin");
+  std::vector<uint8_t> whole;
+  ASSERT_TRUE(sample->encodeToBytes(&whole));
+  const size_t cut = whole.size() - 10;  // inside the last superpixel
+  std::ofstream(folder / "cut.bin", std::ios::binary)
+      .write(reinterpret_cast<const char*>(whole.data()), std::streamsize(cut));
+  const struct {
+    std::string folder, name, why;
+  } refused[] = {
+      {folder.string(), "bad", "bad.bin is not a sample file: it does not start with the sample file's mark"},
+      {folder.string(), "fifo", "fifo.bin is not a regular file"},
+      {folder.string(), "zero", "zero.bin is not a regular file"},
+      {folder.string(), "cut", "cut.bin is cut short at byte " + std::to_string(cut) + ", in superpixel 2 of 2"},
+      {(folder / "sub").string(), "../l1", "the name \"../l1\" is not a plain file name"},
+  };
+  for (const auto& test : refused) {
+    Ref<LLKCMessage> unreadable = run(VSKCOperationImageSampleLoad::operationWithPath(test.folder, test.name));
+    ASSERT_TRUE(unreadable) << test.name;
+    EXPECT_NE(unreadable, complete);
+    EXPECT_FALSE(unreadable->payload()) << test.name;
+    Ref<LLKCString> why = unreadable->details().objectForKeyAs<LLKCString>("why");
+    ASSERT_TRUE(why) << test.name;
+    EXPECT_EQ(why->string(), test.why);
+  }
 }
 
 // Operations on one sample take turns: the thread sanitizer sees no race between them.
@@ -339,7 +378,7 @@ TEST_F(SampleOperations, OperationsOnOneSampleTakeTurns) {
     std::vector<Ref<QELBOperation>> operations = {
         VSKCOperationImageSampleRender::operationWithImageSample(sample, bitmap, labels()),
         VSKCOperationImageSampleProcess::operationWithImageSample(sample, other, labels()),
-        VSKCOperationImageSampleSave::operationWithImageSample(sample, fileOf(*sample))};
+        VSKCOperationImageSampleSave::operationWithImageSample(sample, folder.string())};
     for (Ref<QELBOperation>& operation : operations) {
       operation->setTarget(target);
       operation->setOnComplete(LLKCMessage::messageWithCode(kDone));

@@ -207,6 +207,31 @@ TEST_F(FakeClassifier, SlotsNameTheirClassesFromTheChannelsList) {
   }
 }
 
+// A sample file holds a label in one byte: class names past the 255th can name no object, and
+// are left out with a line that names the file and the limit.
+TEST_F(FakeClassifier, ClassNamesASampleFileCannotHoldAreLeftOutAndSaid) {
+  std::string names;
+  for (int i = 0; i < 259; ++i) names += "\"filler" + std::to_string(i) + "\", ";
+  labels(R"({"qav.stream.peri.seg": ["wrong"], "qav.stream.fovl.seg": [)" + names + R"("person", "car"]})");
+  Ref<MRKCStatement> image = savedSquares((home / "samples").string(), {{0, 4}, {1, 255}});
+  ASSERT_TRUE(image);
+  OutputCapture log;
+  attach((home / "samples").string());
+  stage.send(kChannel, {image});
+  const auto published = stage.tap->waitFor("qav.stream.labeled", 1);
+  ASSERT_EQ(published.size(), 1u);
+  EXPECT_EQ(classesOf(published[0].get()),
+            (std::vector<std::pair<uint64_t, std::string>>{{0, "filler3"}, {1, "filler254"}}));
+  const std::string line = "qav.fake : " + (home / "rsc" / "labels.json").string() +
+                           " holds 261 class names for qav.stream.fovl.seg: the last 6 are left out, as a sample "
+                           "file holds label numbers up to 255";
+  EXPECT_TRUE(logged(log, line)) << ::testing::PrintToString(log.lines());
+
+  Ref<JSKCFrame> file = QAVFFakeClassifierReadJSON((home / "rsc" / "labels.json").c_str());
+  ASSERT_TRUE(file);
+  EXPECT_EQ(QAVFFakeClassifierClassTable(*file)[kChannel].size(), 255u);
+}
+
 TEST_F(FakeClassifier, ASampleSavedAgainIsReplayedWithItsNewLabels) {
   const std::string samples = (home / "samples").string(), file = samples + "/pic.jpg.bin";
   Ref<MRKCStatement> image = savedSquares(samples, {{0, 2}});
@@ -244,7 +269,7 @@ TEST_F(FakeClassifier, AnImageLabelledAgainIsReplayedWithItsNewLabels) {
   again->objects()[1] = 4;
   again->superpixels()[1].mask = 2u;
   again->setTouched(true);
-  VSKCOperationImageSampleSave::operationWithImageSample(again, VSKFImageSamplePath(samples, "pic.jpg"))->onExecute();
+  VSKCOperationImageSampleSave::operationWithImageSample(again, samples)->onExecute();
   EXPECT_FALSE(again->touched()) << "saved";
   stage.send(kChannel, {image});
   const auto published = stage.tap->waitFor("qav.stream.labeled", 2);

@@ -2,6 +2,8 @@
 // byte; what the reader refuses; what the writer refuses; atomic saves.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -105,33 +107,44 @@ TEST(SampleFile, ReaderRefusesWhatIsNotASoundSampleFile) {
   std::memcpy(&notFinite.bytes[60 + 16], &nan, 4);  // the first entry's bbox left
   Bytes wrongMagic = golden();
   wrongMagic.bytes[1] = '\t';
+  Bytes oneByte;
+  oneByte.raw("B");
+  // Why, as it follows the file's name: a file cut short says at which byte it ends.
   const struct {
     const char* name;
     Bytes file;
-    const char* why;
+    std::string why;
   } cases[] = {
-      {"a tab after B", wrongMagic, "it does not start with the sample file's mark"},
-      {"name length 0", withName(""), "its name length is not 1 to 127"},
-      {"name length 128", withName(std::string(128, 'n')), "its name length is not 1 to 127"},
-      {"a name with a slash", withName("../x"), "its name is not a plain file name"},
-      {"a name of two dots", withName(".."), "its name is not a plain file name"},
-      {"rows 0", header("r", 0, 3, 0), "its rows, cols or size is 0"},
-      {"count above rows x cols", header("c", 2, 3, 7), "it announces more superpixels than grid cells"},
-      {"count beyond the bytes", header("c", 200, 200, 40000), "it announces more superpixels than it holds"},
-      {"points beyond the bytes", hugePoints, "an entry announces more points than the file holds"},
-      {"a points block cut short", shortPoints, "an entry announces more points than the file holds"},
-      {"a pattern beyond the bytes", hugePattern, "an entry announces more pattern values than the file holds"},
-      {"a box that is not a number", notFinite, "an entry holds a number that is not finite"},
+      {"no byte", Bytes{}, "is empty"},
+      {"the mark's first byte alone", oneByte, "is cut short at byte 1, in its header"},
+      {"a tab after B", wrongMagic, "is not a sample file: it does not start with the sample file's mark"},
+      {"name length 0", withName(""), "is not a sample file: its name length is not 1 to 127"},
+      {"name length 128", withName(std::string(128, 'n')), "is not a sample file: its name length is not 1 to 127"},
+      {"a name with a slash", withName("../x"), "is not a sample file: its name is not a plain file name"},
+      {"a name of two dots", withName(".."), "is not a sample file: its name is not a plain file name"},
+      {"rows 0", header("r", 0, 3, 0), "is not a sample file: its rows, cols or size is 0"},
+      {"count above rows x cols", header("c", 2, 3, 7),
+       "is not a sample file: it announces more superpixels than grid cells"},
+      {"count beyond the bytes", header("c", 200, 200, 40000), "is cut short at byte 59, in its 40000 superpixels"},
+      {"points beyond the bytes", hugePoints, "is cut short at byte 127, in superpixel 1 of 1"},
+      {"a points block cut short", shortPoints, "is cut short at byte 143, in superpixel 1 of 1"},
+      {"a pattern beyond the bytes", hugePattern, "is cut short at byte 135, in superpixel 1 of 1"},
+      {"a box that is not a number", notFinite,
+       "is not a sample file: superpixel 1 of 2 holds a number that is not finite"},
   };
   for (const auto& test : cases) {
     std::string why;
     EXPECT_FALSE(read(test.file, &why)) << test.name;
     EXPECT_EQ(why, test.why) << test.name;
   }
-  // Every proper beginning of a sound file is refused; the whole of it, and more, is read.
+  // Every proper beginning of a sound file is refused as cut short where it ends; the whole of
+  // it, and more, is read.
   const Bytes file = golden();
-  for (size_t length = 0; length < file.bytes.size(); ++length)
-    EXPECT_FALSE(VSKCImageSample::sampleFromBytes(file.bytes.data(), length)) << length;
+  for (size_t length = 1; length < file.bytes.size(); ++length) {
+    std::string why;
+    EXPECT_FALSE(VSKCImageSample::sampleFromBytes(file.bytes.data(), length, &why)) << length;
+    EXPECT_EQ(why.rfind("is cut short at byte " + std::to_string(length) + ",", 0), 0u) << length << ": " << why;
+  }
   Bytes longer = golden();
   longer.u32(99);
   EXPECT_TRUE(read(longer));
@@ -231,6 +244,33 @@ TEST_F(SampleSave, WritesAtomicallyAndSaysWhenItCannot) {
   EXPECT_FALSE(VSKCImageSample::sampleFromPath((folder / "bad.bin").string()));
   EXPECT_TRUE(log.saw("VSKCImageSample - " + (folder / "bad.bin").string() +
                       " is not a sample file: it does not start with the sample file's mark"));
+}
+
+// What is not a regular file is refused before a byte is read (a FIFO without a writer would
+// wait for ever, /dev/zero never ends); a file cut short says at which byte.
+TEST_F(SampleSave, ReadingAFileSaysWhyItHoldsNoSample) {
+  const fs::path fifo = folder / "fifo.bin", zero = folder / "zero.bin", cut = folder / "cut.bin";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", zero);
+  const Bytes file = golden();
+  std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(file.bytes.data()), 200);
+  const struct {
+    fs::path path;
+    std::string why;
+  } cases[] = {
+      {fifo, "is not a regular file"},
+      {zero, "is not a regular file"},
+      {cut, "is cut short at byte 200, in superpixel 2 of 2"},
+      {folder, "is a folder"},
+      {folder / "none.bin", "cannot be read: No such file or directory"},
+  };
+  for (const auto& test : cases) {
+    OutputCapture log;
+    std::string why;
+    EXPECT_FALSE(VSKCImageSample::sampleFromPath(test.path.string(), &why)) << test.path;
+    EXPECT_EQ(why, test.why) << test.path;
+    EXPECT_TRUE(log.saw("VSKCImageSample - " + test.path.string() + " " + test.why)) << test.path;
+  }
 }
 
 }  // namespace

@@ -64,11 +64,17 @@ void QAVCFakeClassifier::onActionCompleted(QAVCFakeClassifierActionLoad* action)
             action->problem().empty() ? "cannot be read" : action->problem().c_str());
     return;
   }
-  QAVTFakeClassifierClasses classes = QAVFFakeClassifierClassTable(*action->content());
+  std::map<std::string, size_t> longer;
+  QAVTFakeClassifierClasses classes = QAVFFakeClassifierClassTable(*action->content(), &longer);
   if (classes.empty()) {
     LLKFLog("%s : no class names, so nothing is published: %s holds no array of names", label().c_str(), file.c_str());
     return;
   }
+  for (const auto& [channel, count] : longer)
+    LLKFLog(
+        "%s : %s holds %zu class names for %s: the last %zu are left out, as a sample file holds label numbers "
+        "up to %u",
+        label().c_str(), file.c_str(), count, channel.c_str(), count - kVSKLargestLabel, kVSKLargestLabel);
   std::lock_guard lock(mutex_);
   classes_ = std::move(classes);
   classesRead_ = true;

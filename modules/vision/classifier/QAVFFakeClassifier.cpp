@@ -1,5 +1,7 @@
 #include "modules/vision/classifier/QAVFFakeClassifier.h"
 
+#include <algorithm>
+
 #include "framework/core/JSKCArray.h"
 #include "framework/core/JSKCReader.h"
 #include "framework/core/JSKCString.h"
@@ -7,6 +9,7 @@
 #include "framework/core/NRKCPolygon.h"
 #include "framework/substrate/MRKCData.h"
 #include "framework/substrate/MRKCNumber.h"
+#include "imagekit/VSKCImageSample.h"
 
 Ref<JSKCFrame> QAVFFakeClassifierReadJSON(const char* path, std::string* why) {
   std::string text;
@@ -18,21 +21,25 @@ Ref<JSKCFrame> QAVFFakeClassifierReadJSON(const char* path, std::string* why) {
   return JSKCFrame::frame();
 }
 
-QAVTFakeClassifierClasses QAVFFakeClassifierClassTable(const JSKCFrame& labelsFile) {
+QAVTFakeClassifierClasses QAVFFakeClassifierClassTable(const JSKCFrame& labelsFile,
+                                                       std::map<std::string, size_t>* longer) {
   QAVTFakeClassifierClasses classes;
   for (size_t m = 0; m < labelsFile.count(); ++m) {
     Ref<JSKBValue> value = labelsFile.fetchAtIndex(m);
     const JSKCArray* names = value ? value->asArray() : nullptr;
     if (!names) continue;
+    const size_t kept = std::min<size_t>(names->count(), kVSKLargestLabel);
     std::vector<Ref<MRKCSymbol>> symbols;
     bool named = false;
-    for (size_t i = 0; i < names->count(); ++i) {
+    for (size_t i = 0; i < kept; ++i) {
       Ref<JSKBValue> name = names->atIndex(i);
       const JSKCString* text = name ? name->asString() : nullptr;
       symbols.push_back(text ? MRKCSymbol::symbolWithValue(text->string()) : nullptr);
       named = named || text;
     }
-    if (named) classes[labelsFile.labelAtIndex(m)] = std::move(symbols);
+    if (!named) continue;
+    classes[labelsFile.labelAtIndex(m)] = std::move(symbols);
+    if (longer && kept < names->count()) (*longer)[labelsFile.labelAtIndex(m)] = names->count();
   }
   return classes;
 }

@@ -19,9 +19,11 @@ inline constexpr uint32_t kQAVDetectionPoints = 64;
 
 // The class names of the labels file: per channel, the symbol of class i at i - 1 (null for an
 // entry that is no string). Members that are no array, and arrays without a single string, name
-// no channel.
+// no channel. A sample holds labels 1 to kVSKLargestLabel: names past those are left out, and
+// the channels that had more, with how many names they held, go to *longer when given.
 using QAVTFakeClassifierClasses = std::map<std::string, std::vector<Ref<MRKCSymbol>>>;
-[[nodiscard]] QAVTFakeClassifierClasses QAVFFakeClassifierClassTable(const JSKCFrame& labelsFile);
+[[nodiscard]] QAVTFakeClassifierClasses QAVFFakeClassifierClassTable(const JSKCFrame& labelsFile,
+                                                                     std::map<std::string, size_t>* longer = nullptr);
 
 // One detection: [slot, class symbol, [one data of 32-bit floats x, y per outline]]. Null for a
 // missing class or an entry of polygons that is not a polygon.
