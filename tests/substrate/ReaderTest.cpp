@@ -257,8 +257,9 @@ TEST(Reader, NestingDeeperThan256LevelsIsRefusedWhereItOpens) {
       {"257 funcs", repeat(257, "f(") + repeat(257, ")"), "term: expected less nesting at offset 513"},
       {"256 quirks", repeat(256, "a^") + "a", nullptr},
       {"257 quirks", repeat(257, "a^") + "a", "term: expected less nesting at offset 514"},
-      {"128 lists around 129 frames", repeat(128, "[") + repeat(129, "{\"a\": ") + "1" + repeat(129, "}") +
-           repeat(128, "]"), "term: expected less nesting at offset 896"},
+      {"128 lists around 129 frames",
+       repeat(128, "[") + repeat(129, "{\"a\": ") + "1" + repeat(129, "}") + repeat(128, "]"),
+       "term: expected less nesting at offset 896"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
