@@ -55,9 +55,9 @@ uint8_t* rowsInCallerBuffer(void* context, uint32_t width, uint32_t height, uint
 
 }  // namespace
 
-bool IMKFDecodeJPEG(const uint8_t* bytes, uint64_t length, int colorSpace, bool keepCMYK, bool exactDCT,
+bool IMKFDecodeJPEG(const IMKTEncodedSource& source, int colorSpace, bool keepCMYK, bool exactDCT,
                     IMKTJPEGRowsFor rowsFor, void* context) {
-  if (!bytes || !length || colorSpace < JCS_GRAYSCALE || colorSpace > JCS_EXT_ARGB) return false;
+  if (source.empty() || colorSpace < JCS_GRAYSCALE || colorSpace > JCS_EXT_ARGB) return false;
 
   jpeg_decompress_struct info;
   IMKTJPEGErrors errors;
@@ -69,7 +69,9 @@ bool IMKFDecodeJPEG(const uint8_t* bytes, uint64_t length, int colorSpace, bool 
   }
 
   jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, bytes, static_cast<unsigned long>(length));
+  // A file is read a buffer at a time, up to the end-of-image marker: what follows is never read.
+  if (source.file) jpeg_stdio_src(&info, source.file);
+  else jpeg_mem_src(&info, source.bytes, static_cast<unsigned long>(source.length));
   jpeg_read_header(&info, TRUE);
   installStandardTablesWhenMissing(&info);
   const bool cmyk = keepCMYK && (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK);
@@ -111,5 +113,5 @@ extern "C" bool IMKFImageConvertFromMPEG(const uint8_t* bytes, uint64_t length, 
                                          int colorSpace, uint32_t stride, uint32_t width, uint32_t height) {
   if (!dst) return false;
   CallerBuffer buffer{dst, dstLength, stride, width, height};
-  return IMKFDecodeJPEG(bytes, length, colorSpace, false, false, rowsInCallerBuffer, &buffer);
+  return IMKFDecodeJPEG({bytes, length}, colorSpace, false, false, rowsInCallerBuffer, &buffer);
 }

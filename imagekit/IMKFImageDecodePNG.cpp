@@ -5,6 +5,7 @@
 #include "imagekit/IMKPNGDecoding.h"
 
 #include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <png.h>
@@ -12,9 +13,8 @@
 namespace {
 
 struct Source {
-  const uint8_t* bytes;
-  uint64_t length;
-  uint64_t at;
+  IMKTEncodedSource encoded;
+  uint64_t at;  // bytes read so far from memory
 };
 
 struct Reading {
@@ -30,8 +30,13 @@ struct Reading {
 
 void readSource(png_structp png, png_bytep out, size_t count) {
   Source& source = *static_cast<Source*>(png_get_io_ptr(png));
-  if (count > source.length - source.at) png_error(png, "the file ends early");
-  std::memcpy(out, source.bytes + source.at, count);
+  const IMKTEncodedSource& encoded = source.encoded;
+  if (encoded.file) {
+    if (std::fread(out, 1, count, encoded.file) != count) png_error(png, "the file ends early");
+    return;
+  }
+  if (count > encoded.length - source.at) png_error(png, "the file ends early");
+  std::memcpy(out, encoded.bytes + source.at, count);
   source.at += count;
 }
 
@@ -78,11 +83,13 @@ void readImage(Reading& reading) {
 
 }  // namespace
 
-int IMKFDecodePNG(const uint8_t* bytes, uint64_t length, int channels, uint8_t** pixels, uint32_t* width,
-                  uint32_t* height) {
-  if (!bytes || !IMKFLooksLikePNG(bytes, length) || (channels != 3 && channels != 4)) return IMKResultUndecodable;
+int IMKFDecodePNG(const IMKTEncodedSource& source, int channels, uint8_t** pixels, uint32_t* width, uint32_t* height) {
+  // libpng checks the signature of a file itself as it reads it.
+  if (source.empty() || (!source.file && !IMKFLooksLikePNG(source.bytes, source.length)) ||
+      (channels != 3 && channels != 4))
+    return IMKResultUndecodable;
   Reading reading;
-  reading.source = {bytes, length, 0};
+  reading.source = {source, 0};
   reading.channels = channels;
   reading.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
   if (!reading.png) return IMKResultNoMemory;

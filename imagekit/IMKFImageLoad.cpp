@@ -2,7 +2,8 @@
 // signature and decoded by the library that keeps it: JPEG by libjpeg, PNG by libpng. Every other
 // file is refused unread, however its name ends: general decoders of many formats have crashed and
 // looped for ever on a hundred crafted bytes. The size a header announces is checked before any
-// pixel is decoded.
+// pixel is decoded, and a file is read only as far as decoding needs: a picture followed by
+// gigabytes costs what the picture costs.
 #include "imagekit/IMKFImageLoad.h"
 
 #include "imagekit/IMKFImageConvert.h"
@@ -10,15 +11,13 @@
 #include "imagekit/IMKJPEGDecoding.h"
 #include "imagekit/IMKPNGDecoding.h"
 
-#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <new>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
-#include <vector>
+#include <unistd.h>
 
 namespace {
 
@@ -82,9 +81,9 @@ void cmykToFormat(uint8_t* pixels, uint64_t count, uint32_t format) {
   reorderFromRGB(pixels, count, format);
 }
 
-Decoded decodeJPEG(const uint8_t* bytes, uint64_t length, uint32_t format) {
+Decoded decodeJPEG(const IMKTEncodedSource& source, uint32_t format) {
   Decoded decoded;
-  if (!IMKFDecodeJPEG(bytes, length, IMKFJPEGColorSpaceFor(format), true, true, rowsInNewBuffer, &decoded)) {
+  if (!IMKFDecodeJPEG(source, IMKFJPEGColorSpaceFor(format), true, true, rowsInNewBuffer, &decoded)) {
     std::free(decoded.pixels);
     return {decoded.result};
   }
@@ -93,18 +92,35 @@ Decoded decodeJPEG(const uint8_t* bytes, uint64_t length, uint32_t format) {
   return decoded;
 }
 
-Decoded decodePNG(const uint8_t* bytes, uint64_t length, uint32_t format) {
+Decoded decodePNG(const IMKTEncodedSource& source, uint32_t format) {
   Decoded decoded;
-  decoded.result = IMKFDecodePNG(bytes, length, channelsFor(format), &decoded.pixels, &decoded.width, &decoded.height);
+  decoded.result = IMKFDecodePNG(source, channelsFor(format), &decoded.pixels, &decoded.width, &decoded.height);
   if (decoded.result == IMKResultDone)
     reorderFromRGB(decoded.pixels, uint64_t{decoded.width} * decoded.height, format);
   return decoded;
 }
 
-Decoded decode(const uint8_t* bytes, uint64_t length, uint32_t format) {
-  if (IMKFLooksLikeJPEG(bytes, length)) return decodeJPEG(bytes, length, format);
-  if (IMKFLooksLikePNG(bytes, length)) return decodePNG(bytes, length, format);
+// The decoder is chosen by the signature at the head of the stream (its first bytes).
+Decoded decode(const IMKTEncodedSource& source, const uint8_t* head, uint64_t headLength, uint32_t format) {
+  if (IMKFLooksLikeJPEG(head, headLength)) return decodeJPEG(source, format);
+  if (IMKFLooksLikePNG(head, headLength)) return decodePNG(source, format);
   return {};
+}
+
+// Decodes the regular file open as fd (taken over and closed): its head first, then the stream
+// from its start.
+Decoded decodeFile(int fd, uint32_t format) {
+  std::FILE* file = fdopen(fd, "rb");
+  if (!file) {
+    close(fd);
+    return {IMKResultNoMemory};
+  }
+  uint8_t head[8];
+  const size_t headLength = std::fread(head, 1, sizeof head, file);
+  Decoded decoded;
+  if (std::fseek(file, 0, SEEK_SET) == 0) decoded = decode({.file = file}, head, headLength, format);
+  std::fclose(file);
+  return decoded;
 }
 
 // Hands the decoded pixels to a data object and the outs; the outs change only on success.
@@ -130,24 +146,23 @@ extern "C" int IMKFImageLoadFromFile(const char* path, uint32_t format, Ref<LLKC
   struct stat status {};
   if (!path || stat(path, &status) != 0) return IMKResultIOFailed;
   if (!data || !width || !height) return IMKResultInvalid;
-  // Only regular files: a pipe or a device would be read for ever (or wait for a writer).
-  if (!S_ISREG(status.st_mode) || status.st_size > INT_MAX) return IMKResultUndecodable;
-  try {
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (!file.good() && !file.eof()) return IMKResultUndecodable;
-    if (bytes.empty() || bytes.size() > INT_MAX) return IMKResultUndecodable;
-    return deliver(decode(bytes.data(), bytes.size(), format), format, data, width, height);
-  } catch (const std::bad_alloc&) {
-    return IMKResultNoMemory;
+  // Only regular files: a pipe or a device would be read for ever (or wait for a writer). What is
+  // opened is what is checked (a FIFO put in the file's place is not waited on).
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return IMKResultUndecodable;
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    return IMKResultUndecodable;
   }
+  return deliver(decodeFile(fd, format), format, data, width, height);
 }
 
 extern "C" int IMKFImageLoadFromMemory(const uint8_t* bytes, int32_t length, uint32_t format, Ref<LLKCData>* data,
                                        uint32_t* width, uint32_t* height) {
   if (!bytes || length <= 0) return IMKResultUndecodable;
   if (!data || !width || !height) return IMKResultInvalid;
-  return deliver(decode(bytes, static_cast<uint64_t>(length), format), format, data, width, height);
+  const IMKTEncodedSource source{bytes, static_cast<uint64_t>(length)};
+  return deliver(decode(source, bytes, source.length, format), format, data, width, height);
 }
 
 const char* IMKFImageLoadFailure(int result) {

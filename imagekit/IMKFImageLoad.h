@@ -12,9 +12,10 @@ extern "C" {
 // Loads the file at path as format 1 to 5 (numbers above 5 load RGB). On success (0) *data holds
 // width x height pixels of that format and *width, *height are set; on failure the outs are left
 // untouched. 22: format 0 was asked for; 5: the file does not exist; 26: it is no JPEG or PNG
-// file, cannot be decoded (corrupt or cut short), is not a regular file (a folder, pipe or device)
-// or is larger than 2 GiB; 27: its header announces more than kIMKLargestImagePixels pixels
-// (nothing is decoded then); 2: memory ran out; 22 also for missing outs.
+// file, cannot be decoded (corrupt or cut short) or is not a regular file (a folder, pipe or
+// device); 27: its header announces more than kIMKLargestImagePixels pixels (nothing is decoded
+// then); 2: memory ran out; 22 also for missing outs. The file is read only as far as the image
+// goes, whatever its length.
 // JPEG goes through libjpeg (CMYK included), PNG through libpng (grey, palette, 16-bit and
 // interlaced files included).
 int IMKFImageLoadFromFile(const char* path, uint32_t format, Ref<LLKCData>* data, uint32_t* width, uint32_t* height);

@@ -1,5 +1,7 @@
 #pragma once
 // Inside the kit: PNG streams decoded by libpng, the kit's one decoder for them.
+#include "imagekit/IMKEncodedSource.h"
+
 #include <cstdint>
 
 // Whether the bytes begin with the PNG signature.
@@ -11,11 +13,12 @@ inline bool IMKFLooksLikePNG(const uint8_t* bytes, uint64_t length) {
   return true;
 }
 
-// Decodes the stream into width x height pixels of channels (3: RGB, 4: RGBA, alpha 255 where the
+// Decodes the stream of the source (a file read from where it stands, up to the end of the image
+// data) into width x height pixels of channels (3: RGB, 4: RGBA, alpha 255 where the
 // file has none) from the C allocator, which *pixels then owns. Grey, palette and 16-bit files
 // come out as 8-bit colour; interlaced ones whole. Answers IMKResultDone; IMKResultTooLarge when
 // the header announces more than kIMKLargestImagePixels (nothing is decoded then);
-// IMKResultUndecodable for a stream libpng refuses (corrupt, cut short, image data missing).
+// IMKResultUndecodable for a stream libpng refuses (no PNG signature, corrupt, cut short, image
+// data missing).
 // Nothing is written to the outs unless it answers IMKResultDone.
-int IMKFDecodePNG(const uint8_t* bytes, uint64_t length, int channels, uint8_t** pixels, uint32_t* width,
-                  uint32_t* height);
+int IMKFDecodePNG(const IMKTEncodedSource& source, int channels, uint8_t** pixels, uint32_t* width, uint32_t* height);

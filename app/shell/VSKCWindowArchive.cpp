@@ -38,10 +38,10 @@ void VSKCWindow::VSKFWindowTakeLayout() {
   if (!settings || !application || settings->count() != 0) return;
   const std::string layout = VSKFReadCommandLine(static_cast<int>(application->argc()), application->argv()).layout;
   if (layout.empty()) return;
-  Ref<JSKCFrame> taken = JSKCReader::reader()->readFromPath(layout.c_str());
+  std::string why;
+  Ref<JSKCFrame> taken = JSKCReader::reader()->readFromPath(layout.c_str(), &why);
   if (!taken) {
-    LLKFLog("vesko : the layout %s cannot be read (missing, or not a JSON object); the window opens at its defaults",
-            layout.c_str());
+    LLKFLog("vesko : the layout %s cannot be read (%s); the window opens at its defaults", layout.c_str(), why.c_str());
     return;
   }
   for (size_t i = 0; i < taken->count(); ++i) (void)settings->store(taken->fetchAtIndex(i), taken->labelAtIndex(i));

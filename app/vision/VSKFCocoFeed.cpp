@@ -35,9 +35,10 @@ Ref<MRKCFrame> VSKFCocoFeedReadAnnotations(const std::string& path, std::string*
 }
 
 Ref<MRKCFrame> VSKFCocoFeedDecodeAnnotations(std::string_view text, std::string* why) {
-  Ref<JSKCFrame> json = JSKCReader::reader()->readFromString(text);
+  std::string reason;
+  Ref<JSKCFrame> json = JSKCReader::reader()->readFromString(text, &reason);
   if (!json) {
-    if (why) *why = "is not a JSON object";
+    if (why) *why = JSKCReader::reasonAfterName(reason);
     return nullptr;
   }
   std::string error;

@@ -28,7 +28,8 @@ inline constexpr size_t kVSKCocoAnnotationFileLimit = size_t{8} << 20;
 // An image's annotations as the frame published under "coco" (strings stay strings). Null, with
 // the reason in *why, for a file that cannot be read (missing, a folder, a pipe, larger than
 // kVSKCocoAnnotationFileLimit: "is larger than 8 MiB") or
-// whose text is not one JSON object: cut short, a number out of range, NaN. Never an empty frame
+// whose text is not one JSON object: cut short, a number out of range, NaN, nested too deep (said
+// as the JSON reader says it, with its place: JSKCReader::reasonAfterName). Never an empty frame
 // in place of a failure, so that an unreadable file is not taken for an image without objects.
 [[nodiscard]] Ref<MRKCFrame> VSKFCocoFeedReadAnnotations(const std::string& path, std::string* why);
 [[nodiscard]] Ref<MRKCFrame> VSKFCocoFeedDecodeAnnotations(std::string_view text, std::string* why);

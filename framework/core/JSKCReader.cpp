@@ -16,34 +16,34 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Ref<JSKBValue> convert(const Json& json, unsigned depth);
+// The document nests no deeper than JSKCReader::maxDepth: the parse refused it otherwise.
+Ref<JSKBValue> convert(const Json& json);
 
-Ref<JSKBValue> convertFrame(const Json& json, unsigned depth) {
+Ref<JSKBValue> convertFrame(const Json& json) {
   Ref<JSKCFrame> frame = JSKCFrame::frame();
   for (const auto& [label, member] : json.items()) {
-    Ref<JSKBValue> value = convert(member, depth + 1);
+    Ref<JSKBValue> value = convert(member);
     if (!value || frame->store(value, label) != 0) return nullptr;
   }
   return frame;
 }
 
-Ref<JSKBValue> convertArray(const Json& json, unsigned depth) {
+Ref<JSKBValue> convertArray(const Json& json) {
   Ref<JSKCArray> array = JSKCArray::arrayWithCapacity(json.size());
   if (!array) return nullptr;
   for (const Json& element : json) {
-    Ref<JSKBValue> value = convert(element, depth + 1);
+    Ref<JSKBValue> value = convert(element);
     if (!value || array->append(value) != 0) return nullptr;
   }
   return array;
 }
 
-Ref<JSKBValue> convert(const Json& json, unsigned depth) {
-  if (depth > JSKCReader::maxDepth) return nullptr;
+Ref<JSKBValue> convert(const Json& json) {
   switch (json.type()) {
     case Json::value_t::object:
-      return convertFrame(json, depth);
+      return convertFrame(json);
     case Json::value_t::array:
-      return convertArray(json, depth);
+      return convertArray(json);
     case Json::value_t::string:
       return JSKCString::stringWithString(json.get<std::string>());
     case Json::value_t::boolean:
@@ -73,14 +73,20 @@ Ref<JSKCFrame> JSKCReader::readFromString(std::string_view text, std::string* re
   try {
     Json json;
     std::string problem;
-    if (!JSKFParseOrdered(text, &json, JSKDuplicateKeys::keepLast, &problem)) return fail(problem);
+    if (!JSKFParseOrdered(text, &json, JSKDuplicateKeys::keepLast, &problem, maxDepth)) return fail(problem);
     if (!json.is_object()) return fail("is not a JSON object");
-    Ref<JSKBValue> value = convert(json, 0);
-    if (!value) return fail("nests deeper than " + std::to_string(maxDepth) + " levels");
+    Ref<JSKBValue> value = convert(json);
+    if (!value) return fail("cannot be read: out of memory");
     return Ref<JSKCFrame>(value->asFrame());
   } catch (const std::exception&) {
     return fail("cannot be read: out of memory");
   }
+}
+
+std::string JSKCReader::reasonAfterName(const std::string& reason) {
+  for (std::string_view said : {"is ", "cannot ", "nests "})
+    if (reason.starts_with(said)) return reason;
+  return "cannot be used: " + reason;
 }
 
 Ref<JSKCFrame> JSKCReader::readFromPath(const char* path, std::string* reason) const {

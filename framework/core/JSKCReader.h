@@ -2,6 +2,7 @@
 // Reads a JSON document whose top value is an object into a frame.
 #include "framework/core/JSKCFrame.h"
 
+#include <string>
 #include <string_view>
 
 class JSKCReader : public LLKBObject {
@@ -11,11 +12,18 @@ public:
   // The frame, or null when the file is missing, unreadable, not JSON, holds a number out of
   // range, is nested deeper than maxDepth or not an object at the top; the reason in *reason when
   // given ("not JSON at line 3, column 5: …", "the number 1e400 at line 2, column 7 is out of
-  // range", "nests deeper than 256 levels", "is not a JSON object"). Never an empty frame in place
-  // of a failure. Reading a file that exists and fails logs the reason with the path.
+  // range", "nests deeper than 256 levels at line 1, column 263", "is not a JSON object"). Never an
+  // empty frame in place of a failure. Reading a file that exists and fails logs the reason with
+  // the path.
   Ref<JSKCFrame> readFromPath(const char* path, std::string* reason = nullptr) const;
   Ref<JSKCFrame> readFromString(std::string_view text, std::string* reason = nullptr) const;
 
+  // A reason of the reader as it reads after the file's name ("labels.json " + it): "is not a
+  // JSON object" and "nests deeper than ..." stand as they are, "not JSON at line 3, ..." follows
+  // "cannot be used: ".
+  static std::string reasonAfterName(const std::string& reason);
+
+  // How many levels below the top object values may stand.
   static constexpr unsigned maxDepth = 256;
 
 private:

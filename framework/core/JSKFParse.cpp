@@ -26,7 +26,8 @@ std::string plainParseError(std::string text) {
 // up, and keeps each open object's keys in a hash map.
 class Builder : public nlohmann::json_sax<Json> {
 public:
-  Builder(Json* root, JSKDuplicateKeys duplicates) : root_(root), duplicates_(duplicates) {}
+  Builder(Json* root, JSKDuplicateKeys duplicates, unsigned maxDepth)
+      : root_(root), duplicates_(duplicates), maxDepth_(maxDepth) {}
 
   bool null() override { return value(nullptr); }
   bool boolean(bool flag) override { return value(flag); }
@@ -64,6 +65,8 @@ public:
   }
 
   const std::string& problem() const { return problem_; }
+  // Whether a value stood deeper than maxDepth levels below the top one.
+  bool tooDeep() const { return tooDeep_; }
   // The number that is out of range, when that is the problem.
   const std::string& outOfRange() const { return outOfRange_; }
   // How many bytes the parser had read when it met the problem (one past the text at its end).
@@ -86,12 +89,19 @@ private:
     }
     return &(*slot_ = std::move(made));
   }
+  // A value placed now stands open_.size() levels below the top one.
+  bool deepEnough() {
+    tooDeep_ = open_.size() > maxDepth_;
+    return !tooDeep_;
+  }
   template <typename T>
   bool value(T&& made) {
+    if (!deepEnough()) return false;
     place(Json(std::forward<T>(made)));
     return true;
   }
   bool open(Json&& made) {
+    if (!deepEnough()) return false;
     open_.push_back({place(std::move(made)), {}, {}});
     return true;
   }
@@ -112,6 +122,8 @@ private:
 
   Json* root_;
   JSKDuplicateKeys duplicates_;
+  unsigned maxDepth_;
+  bool tooDeep_ = false;
   std::vector<Open> open_;
   Json* slot_ = nullptr;
   static constexpr int kNumberOverflow = 406;
@@ -135,7 +147,49 @@ std::string nulByteAt(std::string_view text, size_t offset) {
   return "not JSON at " + placeOf(text, offset) + ": a NUL byte, which JSON allows only escaped in a string";
 }
 
-std::string problemOf(const Builder& builder, std::string_view text) {
+void skipString(std::string_view text, size_t& at) {
+  for (++at; at < text.size() && text[at] != '"'; ++at)
+    if (text[at] == '\\') ++at;
+}
+
+// Where the first value that stands deeper than maxDepth levels below the top one begins, in text
+// that is JSON up to there (the parser stopped at that value).
+size_t firstValueDeeperThan(std::string_view text, unsigned maxDepth) {
+  std::vector<bool> inObject;  // per open container
+  bool keyNext = false;
+  for (size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+    if (c == ',' || c == ':') {
+      keyNext = c == ',' && !inObject.empty() && inObject.back();
+      continue;
+    }
+    if (c == ']' || c == '}') {
+      if (!inObject.empty()) inObject.pop_back();
+      continue;
+    }
+    if (c == '"' && keyNext) {
+      skipString(text, at);
+      keyNext = false;
+      continue;
+    }
+    if (inObject.size() > maxDepth) return at;
+    if (c == '[' || c == '{') {
+      inObject.push_back(c == '{');
+      keyNext = c == '{';
+    } else if (c == '"') {
+      skipString(text, at);
+    } else {
+      while (at + 1 < text.size() && std::string_view(",]} \t\n\r").find(text[at + 1]) == std::string_view::npos) ++at;
+    }
+  }
+  return text.size();
+}
+
+std::string problemOf(const Builder& builder, std::string_view text, unsigned maxDepth) {
+  if (builder.tooDeep())
+    return "nests deeper than " + std::to_string(maxDepth) + " levels at " +
+           placeOf(text, firstValueDeeperThan(text, maxDepth));
   if (const std::string& number = builder.outOfRange(); !number.empty()) {
     // A number of a thousand digits is named by its first ones.
     constexpr size_t kNamed = 24;
@@ -148,7 +202,7 @@ std::string problemOf(const Builder& builder, std::string_view text) {
 }  // namespace
 
 bool JSKFParseOrdered(std::string_view text, nlohmann::ordered_json* out, JSKDuplicateKeys duplicates,
-                      std::string* error) {
+                      std::string* error, unsigned maxDepth) {
   try {
     // The parser takes a NUL byte for the end of the text, so "1\0junk" would read as 1: only what
     // comes before the first one is parsed, and the byte itself is the problem unless the text
@@ -156,14 +210,14 @@ bool JSKFParseOrdered(std::string_view text, nlohmann::ordered_json* out, JSKDup
     const size_t nul = text.find('\0');
     const std::string_view readable = text.substr(0, nul);
     Json document;
-    Builder builder(&document, duplicates);
+    Builder builder(&document, duplicates, maxDepth);
     const bool parsed = Json::sax_parse(readable.begin(), readable.end(), &builder);
     if (nul != std::string_view::npos && (parsed || builder.problemAt() > nul)) {
       if (error) *error = nulByteAt(text, nul);
       return false;
     }
     if (!parsed) {
-      if (error) *error = problemOf(builder, readable);
+      if (error) *error = problemOf(builder, readable, maxDepth);
       return false;
     }
     *out = std::move(document);

@@ -4,6 +4,7 @@
 // take n² steps; here members are appended and keys checked against a hash set.
 #include <nlohmann/json.hpp>
 
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,8 @@ enum class JSKDuplicateKeys {
 
 // True with the document in *out; false with the reason in *error: "not JSON at line L, column
 // C: <what the parser met>", "the number 1e400 at line L, column C is out of range" (beyond a
-// double), or "<entry>: is given twice" where entry is the key's path ("processors[2].label").
+// double), "<entry>: is given twice" where entry is the key's path ("processors[2].label"), or
+// "nests deeper than 256 levels at line L, column C" where a value stands deeper than maxDepth
+// levels below the top one (the parse stops there, before the rest is built).
 [[nodiscard]] bool JSKFParseOrdered(std::string_view text, nlohmann::ordered_json* out, JSKDuplicateKeys duplicates,
-                                    std::string* error);
+                                    std::string* error, unsigned maxDepth = std::numeric_limits<unsigned>::max());

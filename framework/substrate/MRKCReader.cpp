@@ -62,6 +62,14 @@ public:
   const std::string& error() const { return error_; }
 
 private:
+  // Each list, frame, func (predicates included), statement and quirk is one level; what a level
+  // holds that is none itself adds none. The level that would be kMaxDepth + 1 deep is refused.
+  bool opensTooDeep(int depth) {
+    if (depth < MRKCReader::kMaxDepth) return false;
+    fail("less nesting");
+    return true;
+  }
+
   std::nullptr_t fail(const char* expected) {
     if (error_.empty()) error_ = std::string("term: expected ") + expected + " at offset " + std::to_string(pos_);
     return nullptr;
@@ -89,12 +97,12 @@ private:
     Ref<MRKBTerm> head = parsePart(depth);
     if (!head) return nullptr;
     if (!accept('^')) return grouped ? fail("'^' after a quirk in parentheses") : head;
+    if (opensTooDeep(depth)) return nullptr;
     Ref<MRKBTerm> tail = parseTerm(depth + 1);
     return tail ? Ref<MRKBTerm>(MRKCQuirk::quirkWithHead(head.get(), tail.get())) : nullptr;
   }
 
   Ref<MRKBTerm> parsePart(int depth) {
-    if (depth > MRKCReader::kMaxDepth) return fail("less nesting");
     skipSpace();
     if (pos_ >= text_.size()) return fail("a term");
     char c = text_[pos_];
@@ -122,6 +130,7 @@ private:
   // Parentheses only group a quirk standing as the head of another, so each term keeps one text
   // (the caller asks for the '^' that must follow).
   Ref<MRKBTerm> parseGroupedQuirk(int depth) {
+    if (opensTooDeep(depth)) return nullptr;
     ++pos_;  // '('
     Ref<MRKBTerm> quirk = parseTerm(depth + 1);
     if (!quirk) return nullptr;
@@ -175,12 +184,14 @@ private:
   }
 
   Ref<MRKBTerm> parseList(int depth) {
+    if (opensTooDeep(depth)) return nullptr;
     ++pos_;  // '['
     Ref<MRKCList> list = MRKCList::list();
     return parseSequence(']', *list, depth) ? Ref<MRKBTerm>(list) : nullptr;
   }
 
   Ref<MRKBTerm> parseFuncArguments(const std::string& label, int depth) {
+    if (opensTooDeep(depth)) return nullptr;
     ++pos_;  // '('
     Ref<MRKCList> terms = MRKCList::list();
     if (!parseSequence(')', *terms, depth)) return nullptr;
@@ -233,6 +244,7 @@ private:
   }
 
   Ref<MRKBTerm> parseFrame(int depth) {
+    if (opensTooDeep(depth)) return nullptr;
     ++pos_;  // '{'
     Ref<MRKCFrame> frame = MRKCFrame::frame();
     if (accept('}')) return frame;

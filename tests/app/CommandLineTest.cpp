@@ -75,6 +75,8 @@ TEST(CommandLine, TheProgramsPrintTheirUsageOrRefuseASlipWithoutMakingAnything) 
       {VSK_DATASET_PROGRAM, "--count 3", 2, false, "the folder comes before the option --count"},
       {VSK_DATASET_PROGRAM, "out --bogus", 2, false, "unknown or incomplete option --bogus"},
       {VSK_DATASET_PROGRAM, "out --count", 2, false, "unknown or incomplete option --count"},
+      {VSK_DATASET_PROGRAM, "out extra", 2, false, "one folder at most: out, then extra"},
+      {VSK_DATASET_PROGRAM, "out --count 3 extra", 2, false, "one folder at most: out, then extra"},
       // Every value out of its stated range, or with anything around it, is refused before a
       // scene is made or a folder written.
       {VSK_DATASET_PROGRAM, "out --count -1", 2, false, "--count takes a whole number from 0 to 100000, not \"-1\""},

@@ -40,9 +40,10 @@ struct DatasetTool : ::testing::Test {
   TemporaryFolder work, home;
 };
 
-// A dataset of two scenes is there; a later run that is refused, or meets something that is not
-// a file where one of its files goes, leaves every file of it as it was, to the byte, and no
-// file of its own beside them.
+// A dataset of two scenes is there; a later run that is refused, meets something that is not a
+// file where one of its files goes, or cannot write a file, leaves every file of it as it was, to
+// the byte (a scene's picture and annotations are replaced together or not at all), and no file of
+// its own beside them.
 TEST_F(DatasetTool, ARunThatFailsLeavesTheDatasetItFindsWhole) {
   struct Case {
     const char* name;
@@ -50,6 +51,7 @@ TEST_F(DatasetTool, ARunThatFailsLeavesTheDatasetItFindsWhole) {
     const char* inTheWay;  // made before the run: "fifo:<name>" or "folder:<name>"; none: nothing
     int status;
     const char* said;
+    const char* limits = "";  // of the run's shell
   };
   const Case cases[] = {
       {"a size the encoder cannot take", "coco --count 2 --size 65501x8", nullptr, 2, "--size takes WIDTHxHEIGHT"},
@@ -57,6 +59,10 @@ TEST_F(DatasetTool, ARunThatFailsLeavesTheDatasetItFindsWhole) {
        "coco/synthetic2.json is a FIFO; nothing is written"},
       {"a folder where a picture goes", "coco --count 3", "folder:synthetic2.jpg", 1,
        "coco/synthetic2.jpg is a folder; nothing is written"},
+      // A writer that fails on a scene's second file: a small picture (703 bytes) is written, its
+      // annotations (some 1 900) pass the size limit, as on a disk that fills up between the two.
+      {"a file size limit that the annotations pass", "coco --count 2 --size 8x8", nullptr, 1,
+       "cannot write coco/synthetic0.json", "trap '' XFSZ && prlimit --pid $$ --fsize=1024"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -73,7 +79,7 @@ TEST_F(DatasetTool, ARunThatFailsLeavesTheDatasetItFindsWhole) {
       else ASSERT_TRUE(fs::create_directory(file(name)));
       before.insert(name);
     }
-    ProgramRun refused = run(c.arguments);
+    ProgramRun refused = run(c.arguments, c.limits);
     EXPECT_EQ(refused.status, c.status) << refused.err;
     EXPECT_NE(refused.err.find(c.said), std::string::npos) << refused.err;
     EXPECT_TRUE(ProgramRunContents(file("synthetic0.jpg")) == picture) << "the picture was changed";

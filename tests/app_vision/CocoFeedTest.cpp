@@ -245,4 +245,34 @@ TEST_F(CocoFeedTest, AnnotationsThatCannotBeReadAreToldOnceAndTheirImageIsNotPub
   EXPECT_EQ(published(1), std::vector<std::string>{"g-good"}) << "no image went out as one without objects";
 }
 
+// Annotations that are no usable JSON object are told by their true cause, with its place in the
+// file, in the words the settings and layout readers use.
+TEST_F(CocoFeedTest, AnnotationsThatCannotBeUsedAreToldByTheirCauseAndPlace) {
+  const std::string deep = "{\"1\": " + std::string(300, '[') + std::string(300, ']') + "}";
+  const struct {
+    const char* name;
+    std::string text;
+    const char* why;  // after "<name>.json "
+  } cases[] = {
+      {"a-deep", deep, "nests deeper than 256 levels at line 1, column 263, so a-deep.jpg is not published"},
+      {"b-cut", R"({"1": [{"ctid": 1, "area)", "cannot be used: not JSON at line 1, column "},
+      {"c-huge", "{\"1\":\n [{\"ctid\": 1, \"area\": 1e400}]}",
+       "cannot be used: the number 1e400 at line 2, column 23 is out of range, so c-huge.jpg is not published"},
+      {"d-list", R"([{"ctid": 1}])", "is not a JSON object, so d-list.jpg is not published"},
+  };
+  std::vector<std::string> names;
+  for (const auto& c : cases) names.push_back(c.name);
+  names.push_back("z-good");
+  writeScenes(names);
+  for (const auto& c : cases) std::ofstream(folder.file(std::string(c.name) + ".json"), std::ios::trunc) << c.text;
+  useFolder();
+  for (const auto& c : cases) {
+    post(kVSKCocoFeedNext);
+    const std::string file = std::string(c.name) + ".json";
+    EXPECT_TRUE(told("cannot read " + file + ": " + file + " " + c.why)) << ::testing::PrintToString(log.lines());
+  }
+  post(kVSKCocoFeedNext);
+  EXPECT_EQ(published(1), std::vector<std::string>{"z-good"});
+}
+
 }  // namespace

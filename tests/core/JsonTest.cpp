@@ -175,11 +175,38 @@ TEST(JsonParse, ANulByteIsAnErrorAtItsLineAndColumn) {
   EXPECT_TRUE(JSKCReader::reader()->readFromString("{\"a\":1}"));
 }
 
-TEST_F(JsonFiles, DeepNestingIsRefusedInsteadOfExhaustingTheStack) {
-  std::string deep = "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
-  EXPECT_FALSE(JSKCReader::reader()->readFromString(deep));
-  std::string fine = "{\"a\":" + std::string(100, '[') + std::string(100, ']') + "}";
-  EXPECT_TRUE(JSKCReader::reader()->readFromString(fine));
+// Values may stand 256 levels below the top object: one deeper is refused where it begins, by
+// line and column, however it is written (keys and strings that hold brackets count for nothing).
+TEST_F(JsonFiles, DeepNestingIsRefusedAtItsPlaceInsteadOfExhaustingTheStack) {
+  auto lists = [](size_t depth, const std::string& inside) {
+    return std::string(depth, '[') + inside + std::string(depth, ']');
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* reason;  // null: read
+  };
+  const Case cases[] = {
+      {"256 lists below the top, empty", "{\"a\":" + lists(256, "") + "}", nullptr},
+      {"256 lists below the top holding a number", "{\"a\":" + lists(255, "1") + "}", nullptr},
+      {"a number 257 levels down", "{\"a\":" + lists(256, "1") + "}",
+       "nests deeper than 256 levels at line 1, column 262"},
+      {"257 lists below the top", "{\"a\":" + lists(257, "") + "}",
+       "nests deeper than 256 levels at line 1, column 262"},
+      {"100 000 lists", "{\"a\":" + lists(100000, "") + "}", "nests deeper than 256 levels at line 1, column 262"},
+      {"objects and strings with brackets, on lines",
+       "{\"[[\": \"]]\",\n \"b\": " + lists(255, "{\"k]\": \"[\\\"\", \"x\": 1e5, \"y\": {}}") + "}",
+       "nests deeper than 256 levels at line 2, column 269"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string reason;
+    Ref<JSKCFrame> frame = JSKCReader::reader()->readFromString(c.text, &reason);
+    EXPECT_EQ(static_cast<bool>(frame), !c.reason) << reason;
+    if (c.reason) {
+      EXPECT_EQ(reason, c.reason);
+    }
+  }
 }
 
 // What the writer writes, the reader reads back, whatever the shape: an object of 100 000 members

@@ -5,12 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/Sanitized.h"
+
 #include <cstdio>
-#include <jpeglib.h>
 #include <filesystem>
+#include <fstream>
+#include <jpeglib.h>
 #include <png.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -99,6 +104,50 @@ Loaded loadMemory(const Bytes& encoded, uint32_t format) {
   Loaded loaded;
   loaded.result = IMKFImageLoadFromMemory(encoded.data(), static_cast<int32_t>(encoded.size()), format, &loaded.data,
                                           &loaded.width, &loaded.height);
+  return loaded;
+}
+
+// The peak of the process's resident memory (VmHWM), in KiB.
+long residentPeakKiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+// What a load answered in a child process of its own, and how far the child's resident peak rose
+// while it ran.
+struct ChildLoad {
+  int result = -1;
+  uint32_t width = 0, height = 0;
+  long peakRiseKiB = -1;
+};
+
+ChildLoad loadInChild(const char* path, uint32_t format) {
+  ChildLoad loaded;
+  int channel[2];
+  if (pipe(channel) != 0) return loaded;
+  const pid_t child = fork();
+  if (child == 0) {
+    // A whole read of a file of gigabytes fails here instead of taking them from a shared machine;
+    // the sanitizers' allocators reserve far more address space and never fail, so only the peak
+    // tells there.
+    if (!kVSKTestSanitized) {
+      const rlimit room{rlim_t{768} << 20, RLIM_INFINITY};
+      setrlimit(RLIMIT_AS, &room);
+    }
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from what is held now
+    const long before = residentPeakKiB();
+    Ref<LLKCData> data;
+    loaded.result = IMKFImageLoadFromFile(path, format, &data, &loaded.width, &loaded.height);
+    loaded.peakRiseKiB = residentPeakKiB() - before;
+    (void)!write(channel[1], &loaded, sizeof loaded);
+    _exit(0);
+  }
+  close(channel[1]);
+  if (child > 0 && read(channel[0], &loaded, sizeof loaded) != sizeof loaded) loaded = {};
+  close(channel[0]);
+  if (child > 0) waitpid(child, nullptr, 0);
   return loaded;
 }
 
@@ -221,6 +270,38 @@ TEST(ImageLoad, RefusesEverythingButSoundJPEGAndPNGOfAllowedSize) {
   }
 }
 
+// A sound picture followed by zeros up to gigabytes (sparse files that take no disk): the loader
+// reads the header, then only what decoding needs, so the memory a load takes stays near what the
+// picture needs (640 x 480 x 3 bytes here), whatever the file's length.
+TEST(ImageLoad, ReadsOnlyWhatDecodingNeedsWhateverTheFileLength) {
+  const Bytes rgb = makeTestPicture(640, 480);
+  const Bytes jpeg = encodeJPEG(rgb, 640, 480, {});
+  const Bytes progressive = encodeJPEG(rgb, 640, 480, {.progressive = true});
+  const Bytes png = pngWritten(640, 480, 8, PNG_COLOR_TYPE_RGB, false, rgb);
+  constexpr long kMostRiseKiB = 32 * 1024;
+  struct Case {
+    const char* what;
+    const Bytes& picture;
+    uint64_t length;
+  } cases[] = {
+      {"JPEG, then zeros up to 2 GB", jpeg, 2'000'000'000},
+      {"progressive JPEG, then zeros up to 2 GB", progressive, 2'000'000'000},
+      {"PNG, then zeros up to 2 GB", png, 2'000'000'000},
+      {"JPEG, then zeros up to 5 GiB", jpeg, uint64_t{5} << 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFile file(c.picture, ".jpg");
+    std::filesystem::resize_file(file.path(), c.length);
+    const ChildLoad loaded = loadInChild(file.path(), IMKPixelFormatBGR);
+    EXPECT_EQ(loaded.result, 0) << IMKFImageLoadFailure(loaded.result);
+    EXPECT_EQ(loaded.width, 640u);
+    EXPECT_EQ(loaded.height, 480u);
+    EXPECT_GE(loaded.peakRiseKiB, 0);
+    EXPECT_LE(loaded.peakRiseKiB, kMostRiseKiB);
+  }
+}
+
 // PNG files of every kind libpng writes come out as eight-bit colour in the asked layout: a
 // palette with a transparent entry, sixteen-bit samples (their high byte) and an interlaced file.
 TEST(ImageLoad, PNGOfEveryKindLoads) {
@@ -302,8 +383,8 @@ TEST(ImageLoad, CMYKJPEGFilesComeOutAsColour) {
       26);
 }
 
-// Corrupt JPEG input is refused: a stream cut short, and a Huffman table claiming more than 256
-// codes (a crafted table that overruns decoders which trust the counts).
+// Corrupt JPEG input is refused, from memory and as a file: a stream cut short, and a Huffman table
+// claiming more than 256 codes (a crafted table that overruns decoders which trust the counts).
 TEST(ImageLoad, CorruptJPEGIsRefused) {
   const Bytes jpeg = encodeJPEG(makeTestPicture(21, 13), 21, 13, {});
   Bytes oversized = jpeg;
@@ -316,5 +397,10 @@ TEST(ImageLoad, CorruptJPEGIsRefused) {
     const Loaded loaded = loadMemory(bad, IMKPixelFormatRGB);
     EXPECT_EQ(loaded.result, 26);
     EXPECT_FALSE(loaded.data);
+    TempFile file(bad, ".jpg");
+    Ref<LLKCData> data;
+    uint32_t width = 0, height = 0;
+    EXPECT_EQ(IMKFImageLoadFromFile(file.path(), IMKPixelFormatRGB, &data, &width, &height), 26);
+    EXPECT_FALSE(data);
   }
 }

@@ -320,7 +320,8 @@ TEST_F(FakeClassifier, ALabelsFileThatNamesNothingIsSaidOnceNamingTheFile) {
       {nullptr,
        "qav.fake : no class names, so nothing is published: " + file + " cannot be read: No such file or directory"},
       {R"({"qav.stream.fovl.seg": ["person", "ca)",
-       "qav.fake : no class names, so nothing is published: " + file + " is not a JSON object"},
+       "qav.fake : no class names, so nothing is published: " + file +
+           " cannot be used: not JSON at line 1, column 39: invalid string: missing closing quote; last read: '\"ca'"},
       {R"(["person", "car"])", "qav.fake : no class names, so nothing is published: " + file + " is not a JSON object"},
       {R"({"qav.stream.fovl.seg": [1, 2], "qav.stream.peri.seg": "person"})",
        "qav.fake : no class names, so nothing is published: " + file + " holds no array of names"},

@@ -15,9 +15,10 @@ Ref<JSKCFrame> QAVFFakeClassifierReadJSON(const char* path, std::string* why) {
   std::string text;
   if (!LLKFReadFile(path, text, why)) return JSKCFrame::frame();
   Ref<JSKCReader> reader = JSKCReader::reader();
-  Ref<JSKCFrame> frame = reader ? reader->readFromString(text) : nullptr;
+  std::string reason = "cannot be read: out of memory";
+  Ref<JSKCFrame> frame = reader ? reader->readFromString(text, &reason) : nullptr;
   if (frame) return frame;
-  if (why) *why = "is not a JSON object";
+  if (why) *why = JSKCReader::reasonAfterName(reason);
   return JSKCFrame::frame();
 }
 

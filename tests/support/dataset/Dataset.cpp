@@ -1,4 +1,5 @@
 #include "tests/support/dataset/Dataset.h"
+#include "tests/support/dataset/FilesTogether.h"
 
 #include <sys/stat.h>
 
@@ -214,14 +215,17 @@ bool writeScene(const Scene& scene, const std::string& folder, std::string* why)
     }
   const cv::Mat bgr = scene.bgr.isContinuous() ? scene.bgr : scene.bgr.clone();
   Ref<LLKCData> jpeg;
-  if (QAVFEncodeJPEG(IMKPixelFormatBGR, bgr.data, uint32_t(bgr.cols), uint32_t(bgr.rows), 95, &jpeg) != 0 ||
-      !LLKFWriteFileAtomically(files[0].c_str(), jpeg->bytes(), jpeg->length())) {
-    if (why) *why = "cannot write " + files[0];
+  if (QAVFEncodeJPEG(IMKPixelFormatBGR, bgr.data, uint32_t(bgr.cols), uint32_t(bgr.rows), 95, &jpeg) != 0) {
+    if (why) *why = "cannot encode the picture of " + files[0];
     return false;
   }
   const std::string json = scene.annotations.dump(1);
-  if (!LLKFWriteFileAtomically(files[1].c_str(), json.data(), json.size())) {
-    if (why) *why = "cannot write " + files[1];
+  // A picture beside another picture's annotations would be published with them: the two files
+  // are replaced together or not at all.
+  std::string failed;
+  if (!writeFilesTogether(
+          {{files[0], {reinterpret_cast<const char*>(jpeg->bytes()), jpeg->length()}}, {files[1], json}}, &failed)) {
+    if (why) *why = "cannot write " + failed;
     return false;
   }
   return true;

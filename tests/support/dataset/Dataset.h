@@ -57,8 +57,8 @@ std::vector<std::string> filesOf(const std::string& folder, const std::string& n
 std::string obstacle(const std::string& path);
 
 // Writes "<name>.jpg" (quality 95) and "<name>.json" of the scene into the folder, which must
-// exist: each file is written beside its place and renamed into it, so that a failure leaves the
-// file that was there whole. False, with the reason in *why, when a file cannot be written or
+// exist: both files are written beside their places and then renamed into them
+// (writeFilesTogether), so that a failure leaves the scene that was there whole. False, with the reason in *why, when a file cannot be written or
 // something other than a file is in the way.
 bool writeScene(const Scene& scene, const std::string& folder, std::string* why);
 // writeScene for every scene, up to the first failure.

@@ -61,6 +61,10 @@ std::optional<Request> readOptions(int argc, char** argv, std::string* problem) 
   for (int i = 2; i < argc; ++i) {
     const std::string option = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (!option.starts_with("-")) {
+      *problem = "one folder at most: " + request.folder + ", then " + option;
+      return std::nullopt;
+    }
     if (option == "--photos") {
       request.withPhotos = true;
       continue;
