@@ -64,8 +64,8 @@ TEST_F(ConversationInputWorkbenchTest, APasteThatMeetsTheCapacityShowsTheFullSta
     SCOPED_TRACE(c.name);
     // Emptied first: nothing refused shows.
     ASSERT_TRUE(input(std::string("key ") + kOGLTestTypeDelay + " ctrl+a BackSpace"));
-    EXPECT_TRUE(showsFull(window, false)(capture((std::string(c.name) + "-empty").c_str(), &window,
-                                                 showsFull(window, false))));
+    EXPECT_TRUE(
+        showsFull(window, false)(capture((std::string(c.name) + "-empty").c_str(), &window, showsFull(window, false))));
     // Another client puts the text on the clipboard (xclip serves that one request), and it is
     // pasted: the box keeps what fits and says at once that it is full.
     const std::string offer = "printf '%s' '" + c.pasted + "' | xclip -selection clipboard -loops 1 >/dev/null 2>&1";
@@ -82,15 +82,13 @@ TEST_F(ConversationInputWorkbenchTest, APasteThatMeetsTheCapacityShowsTheFullSta
 // The solution suggests an answer of 100 000 bytes: the box holds its first 255 and says so.
 TEST_F(ConversationInputWorkbenchTest, ALongAnswerSuggestedByTheSolutionShowsTheFullState) {
   writeConversationOpenConfig();
-  // The probe asks until the view, opening as the solution loads, has heard it.
-  const std::string example(100000, 'x');
-  const std::string solution = writeSolution(
-      "suggests.json",
-      (R"json({"modules": ["zrnprobes"], "processors": [{"class": "ZRNCProbe", "label": "suggester",
-        "properties": {"every": 500, "times": 0, "ask": [["ux", [{"$term":
-        "speak({\"example\": \")json" +
-       example + R"json(\"}, \"Your answer?\")"}]]]}}]})json")
-          .c_str());
+  // The probe asks until the view, opening as the solution loads, has heard it: the term
+  // speak({"example": "xx…"}, "Your answer?") inside a JSON string.
+  const std::string speak = R"(speak({\"example\": \")" + std::string(100000, 'x') + R"(\"}, \"Your answer?\"))";
+  const std::string text = R"({"modules": ["zrnprobes"], "processors": [{"class": "ZRNCProbe", "label": "asker",)"
+                           R"( "properties": {"every": 500, "times": 0, "ask": [["ux", [{"$term": ")" +
+                           speak + R"("}]]]}}]})";
+  const std::string solution = writeSolution("suggests.json", text.c_str());
   auto program = start({solution});
   ASSERT_TRUE(program->waitForOutput("loaded " + solution)) << program->output();
   ScreenRect window;
