@@ -17,6 +17,8 @@ TEST(DemoHost, TheDemonstrationTicksWithAllFourKindsOfChunk) {
   HostRun run = runHost(CTM_HOST, std::string("--follow ctm.tick --count 24 --seconds 60 ") + CTM_DEMO);
   const std::string& output = run.output;
   ASSERT_EQ(run.status, 0) << run.errors;
+  // Each plug-in registers its own classes, once: the demonstration's builds on the CTM's.
+  EXPECT_EQ(run.errors.find("registered"), std::string::npos) << run.errors;
 
   std::set<std::string> kinds;
   size_t ticks = 0;

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/gl/OGLTestXKeymap.h"
 #include "tests/gl/OGLTestXServer.h"
 #include "tests/widgets/QELControlTestKit.h"
 #include "tests/widgets/example/QELExampleScene.h"
@@ -744,6 +745,9 @@ TEST_F(Controls, APersonTypesSelectsCopiesCutsAndPastesMultiByteText) {
     OGLTPoint c = centre(box.get());
     ASSERT_TRUE(x("windowfocus --sync " + move(c.x, c.y) + "click 1 sleep 0.2"));
     EXPECT_TRUE(window->eventually([&] { return window->sink() == box.get() && box->focused(); }));
+    // On the keyboard map before they are typed, as on a person's keyboard.
+    OGLTestXKeymap keymap("ab é€😀");
+    ASSERT_TRUE(keymap.holds());
     ASSERT_TRUE(x(std::string("type ") + kOGLTestTypeDelay + " 'ab é€😀'"));
     EXPECT_TRUE(window->eventually([&] { return box->value() == "ab é€😀"; })) << valueOf(box.get());
     // Select everything and copy: another client reads it.

@@ -310,6 +310,46 @@ TEST_F(Textbox, SetValueKeepsWholeCharactersWithinTheCapacityAndMovesTheCaretToT
   EXPECT_EQ(QELCTextbox::widgetWithSize({10, 10}, {0, 0}, "x\xC3", 4)->value(), "x\xEF\xBF\xBD");
 }
 
+// Text that does not fit is refused however it arrives (typed, pasted, set by the owner): the
+// box says so at once and sends onFull at the end of that frame; text that just fits is not.
+TEST_F(Textbox, TextThatDoesNotFitIsRefusedHoweverItArrives) {
+  struct Case {
+    const char* name;
+    const char* start;
+    const char* clip;  // pasted at the end when not null
+    const char* set;   // set by the owner when not null
+    Script typing;
+    const char* value;
+    bool refused;
+  };
+  const Script paste = keys({key(kOGLKeyV, kOGLModControl)});
+  const Case cases[] = {
+      {"a paste longer than an empty box", "", "abcdefg", nullptr, paste, "abcde", true},
+      {"a paste of wide characters longer than an empty box", "", "€€€", nullptr, paste, "€", true},
+      {"a paste that fills the rest of the box", "ab", "cde", nullptr, paste, "abcde", false},
+      {"a paste that meets the text", "abc", "XYZ", nullptr, paste, "abcXY", true},
+      {"a character typed into a full box", "abcde", nullptr, nullptr, typed(U"x"), "abcde", true},
+      {"a value set longer than the box", "", nullptr, "abcdefg", {}, "abcde", true},
+      {"a value set that fills the box", "", nullptr, "€a", {}, "€a", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    catcher->detachAll();
+    catcher->messages.clear();
+    Ref<QELCTextbox> b = box(c.start, 5);
+    b->setOnFull(LLKCMessage::messageWithCode(3));
+    if (c.clip) clipboard() = c.clip;
+    run(keys({key(kOGLKeyPageDown)}) + c.typing);
+    if (c.set) b->setValue(c.set);
+    EXPECT_EQ(b->refusing(), c.refused);
+    window->frame();
+    EXPECT_EQ(b->value(), c.value);
+    size_t full = 0;
+    for (const Ref<LLKCMessage>& m : catcher->messages) full += m->codeValue() == 3;
+    EXPECT_EQ(full, c.refused ? 1u : 0u);
+  }
+}
+
 TEST_F(Textbox, PreferredSizeMeasuresCapacityHashes) {
   OGLTSize eight = QELBTextbox::preferredSizeWithWindow(window.get(), 8);
   OGLTSize sixteen = QELBTextbox::preferredSizeWithWindow(window.get(), 16);

@@ -42,8 +42,10 @@ OGLTSize QELBTextbox::preferredSizeWithWindow(QELBWindow* window, uint32_t capac
 OGLTSize QELBTextbox::preferredSizeWithWindow(QELBWindow* window) { return preferredSizeWithWindow(window, capacity_); }
 
 void QELBTextbox::setValue(std::string_view value) {
-  text_ = QELFUTF8Sanitized(value, capacity_);
+  bool cut = false;
+  text_ = QELFUTF8Sanitized(value, capacity_, &cut);
   refusing_ = false;
+  if (cut) refuse();  // a value cut to fit is refused as visibly as a pasted one
   selection_ = {};
   caret_ = static_cast<uint32_t>(text_.size());
   moved_ = true;

@@ -5,10 +5,10 @@
 // It sends a copy of onChange ("value", "sender") at the end of every frame that edited the
 // text, and of onCommit ("value", "sender") on Enter.
 //
-// A full box refuses visibly: when a typed character or a pasted text does not fit (whole or in
-// part), its outline turns to the theme's alertColor (frameless or not) until the text gets
-// shorter or is set, and it sends a copy of onFull ("value", "sender") at the end of that frame,
-// so that its owner can say so.
+// A full box refuses visibly: when a typed character, a pasted text or a value set by its owner
+// does not fit (whole or in part), its outline turns to the theme's alertColor (frameless or
+// not) until the text gets shorter or a value that fits is set, and it sends a copy of onFull
+// ("value", "sender") at the end of that frame, so that its owner can say so.
 //
 // The text is always valid UTF-8 without NUL bytes and never more than `capacity` bytes; the
 // caret and the selection are byte offsets of whole characters; nothing ever splits a
@@ -51,8 +51,8 @@ public:
   OGLTSize preferredSizeWithWindow(QELBWindow* window) override;
 
   const std::string& value() const { return text_; }
-  // Keeps the first capacity bytes that hold whole characters (malformed bytes become U+FFFD);
-  // drops the selection and puts the caret at the end.
+  // Keeps the first capacity bytes that hold whole characters (malformed bytes become U+FFFD),
+  // refusing the rest; drops the selection and puts the caret at the end.
   void setValue(std::string_view value);
   uint32_t capacity() const { return capacity_; }
 

@@ -47,20 +47,22 @@ void QELBTextbox::copySelection(OGLC2DContext* ctx) {
 }
 
 void QELBTextbox::paste(OGLC2DContext* ctx, std::string_view clip) {
-  std::string bytes = QELFUTF8Sanitized(clip, capacity_);
+  bool cut = false;
+  std::string bytes = QELFUTF8Sanitized(clip, capacity_, &cut);
   deleteSelection(ctx);
   uint32_t at = caret_;
-  if (text_.size() + bytes.size() <= capacity_) {
+  if (!cut && text_.size() + bytes.size() <= capacity_) {
     replace(ctx, at, 0, bytes);
     caret_ = at + static_cast<uint32_t>(bytes.size());
     return;
   }
-  // Too long: what follows the caret, then the end of the pasted text, is cut at the capacity.
-  refuse();
+  // Too long, the clipboard by itself or with the text: what follows the caret, then the end of
+  // the pasted text, is cut at the capacity. Refused after the edit, which says nothing of room.
   std::string after = bytes + text_.substr(at);
   after.resize(QELFUTF8Floor(after, capacity_ - at));
   replace(ctx, at, static_cast<uint32_t>(text_.size()) - at, after);
   caret_ = at + static_cast<uint32_t>(std::min(bytes.size(), after.size()));
+  refuse();
 }
 
 void QELBTextbox::refuse() {

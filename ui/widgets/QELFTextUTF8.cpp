@@ -30,7 +30,8 @@ size_t QELFUTF8Floor(std::string_view text, size_t offset) {
   return offset;
 }
 
-std::string QELFUTF8Sanitized(std::string_view text, size_t capacity) {
+std::string QELFUTF8Sanitized(std::string_view text, size_t capacity, bool* cut) {
+  if (cut) *cut = false;
   std::string out;
   out.reserve(text.size() < capacity ? text.size() : capacity);
   const char* p = text.data();
@@ -43,7 +44,10 @@ std::string QELFUTF8Sanitized(std::string_view text, size_t capacity) {
     std::string_view piece(start, static_cast<size_t>(p - start));
     char encoded[7];
     if (codePoint == 0xFFFD && piece.size() == 1) piece = OGLFCodePointToUTF8(0xFFFD, encoded);
-    if (out.size() + piece.size() > capacity) break;
+    if (out.size() + piece.size() > capacity) {
+      if (cut) *cut = true;
+      break;
+    }
     out.append(piece);
   }
   return out;

@@ -12,5 +12,6 @@ size_t QELFUTF8Previous(std::string_view text, size_t offset);
 // The offset moved back onto the start of the character that holds it (the length at most).
 size_t QELFUTF8Floor(std::string_view text, size_t offset);
 // Valid UTF-8 of at most capacity bytes: a malformed sequence becomes U+FFFD, NUL bytes are
-// dropped, and the text ends before the first character that would not fit whole.
-std::string QELFUTF8Sanitized(std::string_view text, size_t capacity);
+// dropped, and the text ends before the first character that would not fit whole. *cut, when
+// given, tells whether characters were left out for want of room.
+std::string QELFUTF8Sanitized(std::string_view text, size_t capacity, bool* cut = nullptr);

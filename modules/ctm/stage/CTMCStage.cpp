@@ -20,8 +20,6 @@ namespace {
 // Among timer selectors due together, the stage's tick runs at this priority.
 constexpr int kStageTimerPriority = 3;
 
-MRKTClassRegistrar<CTMCStage> registrar("CTMCStage");
-
 }  // namespace
 
 CTMCStage::CTMCStage(const std::string& guid, const std::string& label, const std::string& alias,
