@@ -301,9 +301,11 @@ Ref<QELBWidget> QELBWindow::topmostClosingOnEscape() {
 }
 
 bool QELBWindow::onInputWithKeypad(const OGLTKeypadEvent& key) {
-  // Escape closes the open menu or dialog on top, not only when the pointer rests on it.
+  // Escape closes the open menu or dialog on top, not only when the pointer rests on it. What
+  // that one does not take (a menu closes on the release) goes on as any key: a drop box under
+  // the pointer closes its menu on the press.
   if (key.key == kOGLKeyEscape)
-    if (Ref<QELBWidget> open = topmostClosingOnEscape()) return open->onInputWithKeypad(key);
+    if (Ref<QELBWidget> open = topmostClosingOnEscape(); open && open->onInputWithKeypad(key)) return true;
   if (QELBWidget* greedy = holdingGreedy()) return passToGreedy(greedy, key, &QELBWidget::onInputWithKeypad);
   if (sink_ && owns(sink_.get())) {
     // The sink's topmost ancestor gets the key and passes it down to its children.
