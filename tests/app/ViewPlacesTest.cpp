@@ -151,6 +151,29 @@ TEST_F(ViewPlacesTest, ADragFromAViewsBodyNeverMovesTheView) {
   }
 }
 
+// A menu of the menu bar opened over the demonstration's layout lies over the views for as long as
+// it is open: the conversation's title bar right of it stays drawn where it was (the views below
+// the bar used to be pushed down below the open list), and the conversation is saved where it was.
+TEST_F(ViewPlacesTest, AnOpenMenuOfTheMenuBarPushesNoViewDown) {
+  auto program = start({"--layout", sourcePath("etc/layouts/demo.json"), demo});
+  ASSERT_TRUE(program->waitForOutput("loaded " + demo)) << program->output();
+  ScreenRect window;
+  (void)capture("places-menu-0", &window, drawnAt(window, 1400, 384));
+  const OGLTPoint commands{77, 13};
+  ASSERT_TRUE(input(at(commands.x, commands.y) + " sleep 0.3"));
+  const std::vector<uint8_t> before = WorkbenchGrab(window);
+  const ScreenRect list{60, 40, 80, 130}, title{300, 37, 300, 16};
+  ASSERT_TRUE(input("click 1 sleep 0.3"));
+  const std::vector<uint8_t> open = capture("places-menu-1", &window, [&](const std::vector<uint8_t>& rgb) {
+    return changedIn(rgb, before, window, list);
+  });
+  ASSERT_TRUE(changedIn(open, before, window, list)) << "the list of \"Commands\" is drawn";
+  EXPECT_FALSE(changedIn(open, before, window, title)) << "the conversation's title bar stays";
+  ASSERT_TRUE(input(at(1000, 600) + " sleep 0.1 key Escape sleep 0.3"));
+  quit(*program);
+  EXPECT_EQ(saved("ui.conversation").top, 34);
+}
+
 // From the demonstration's layout, each corner of the conversation and of the expression viewer
 // is pressed exactly on its diagonal (as far from the top or bottom edge as from the side) and
 // pulled out along it, then in: the side edge at that corner follows the pointer across each
