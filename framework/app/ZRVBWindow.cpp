@@ -74,7 +74,12 @@ bool ZRVBWindow::onMessaged(const Ref<LLKCMessage>& message) {
 
 OGLTRect ZRVBWindow::viewArea() const {
   OGLTRect area = QELBWindow::viewArea();
-  if (menu_ && menu_->window()) area.top = std::clamp(menu_->frame().bottom, area.top, area.bottom);
+  // Below the bar itself and the menu's border under it: a sub-list it opens lies over the views
+  // for a moment and pushes none of them down.
+  if (menu_ && menu_->window() && menubar_) {
+    const float border = menu_->bounds().bottom - menu_->space().bottom;
+    area.top = std::clamp(menubar_->localToWorld({0, menubar_->size().h}).y + border, area.top, area.bottom);
+  }
   return area;
 }
 

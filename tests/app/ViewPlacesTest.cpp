@@ -1,7 +1,8 @@
 // Where the views go in the real program, by real X input at a person's pace (15 ms between
-// records) and by flicks: a view dragged by its title bar stays where it is released, an edge
-// drag moves that edge alone, a view left rolled up comes back rolled up, and the places a small
-// window pulls views into are for showing only. Screenshots go under the build folder.
+// records) and by flicks: a view dragged by its title bar stays where it is released, a drag from
+// its body leaves it there, an edge drag moves that edge alone (on a corner's diagonal, the side
+// edge there), a view left rolled up comes back rolled up, and the places a small window pulls
+// views into are for showing only. Screenshots go under the build folder.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -113,6 +114,103 @@ TEST_F(ViewPlacesTest, EveryViewStaysWhereADragOrAFlickReleasedIt) {
     const OGLTRect frame = saved(view.key);
     EXPECT_EQ(frame.left, view.at.x);
     EXPECT_EQ(frame.top, view.at.y + 162);
+  }
+}
+
+// From the demonstration's layout, a press in the body of the conversation, the expression viewer
+// and the timeline is dragged at a person's pace onto the view's own title bar, and past the
+// window's top: the drag belongs to what the press started (a selection, a scroll, nothing), and
+// the view stays where it was.
+TEST_F(ViewPlacesTest, ADragFromAViewsBodyNeverMovesTheView) {
+  auto program = start({"--layout", sourcePath("etc/layouts/demo.json"), demo});
+  ASSERT_TRUE(program->waitForOutput("loaded " + demo)) << program->output();
+  ScreenRect window;
+  (void)capture("places-body-0", &window, drawnAt(window, 1400, 384));
+  struct View {
+    const char* key;
+    OGLTRect frame;  // in the layout
+    OGLTPoint body, title;
+  };
+  const View views[] = {{"ui.conversation", {10, 34, 660, 694}, {200, 190}, {200, 40}},
+                        {"ui.expression", {670, 34, 1100, 364}, {885, 250}, {885, 20}},
+                        {"ui.timeline", {670, 374, 1370, 694}, {1000, 550}, {1000, 360}}};
+  for (const View& view : views) {
+    SCOPED_TRACE(view.key);
+    ASSERT_TRUE(input(steppedDrag(view.body, view.title, 17) + " sleep 0.2"));
+    ASSERT_TRUE(input(steppedDrag(view.body, {view.body.x - 200, -20}, 17) + " sleep 0.2"));
+  }
+  (void)capture("places-body-1", &window);
+  quit(*program);
+  for (const View& view : views) {
+    SCOPED_TRACE(view.key);
+    const OGLTRect frame = saved(view.key);
+    EXPECT_EQ(frame.left, view.frame.left);
+    EXPECT_EQ(frame.top, view.frame.top);
+    EXPECT_EQ(frame.right, view.frame.right);
+    EXPECT_EQ(frame.bottom, view.frame.bottom);
+  }
+}
+
+// A menu of the menu bar opened over the demonstration's layout lies over the views for as long as
+// it is open: the conversation's title bar right of it stays drawn where it was (the views below
+// the bar used to be pushed down below the open list), and the conversation is saved where it was.
+TEST_F(ViewPlacesTest, AnOpenMenuOfTheMenuBarPushesNoViewDown) {
+  auto program = start({"--layout", sourcePath("etc/layouts/demo.json"), demo});
+  ASSERT_TRUE(program->waitForOutput("loaded " + demo)) << program->output();
+  ScreenRect window;
+  (void)capture("places-menu-0", &window, drawnAt(window, 1400, 384));
+  const OGLTPoint commands{77, 13};
+  ASSERT_TRUE(input(at(commands.x, commands.y) + " sleep 0.3"));
+  const std::vector<uint8_t> before = WorkbenchGrab(window);
+  const ScreenRect list{60, 40, 80, 130}, title{300, 37, 300, 16};
+  ASSERT_TRUE(input("click 1 sleep 0.3"));
+  const std::vector<uint8_t> open = capture("places-menu-1", &window, [&](const std::vector<uint8_t>& rgb) {
+    return changedIn(rgb, before, window, list);
+  });
+  ASSERT_TRUE(changedIn(open, before, window, list)) << "the list of \"Commands\" is drawn";
+  EXPECT_FALSE(changedIn(open, before, window, title)) << "the conversation's title bar stays";
+  ASSERT_TRUE(input(at(1000, 600) + " sleep 0.1 key Escape sleep 0.3"));
+  quit(*program);
+  EXPECT_EQ(saved("ui.conversation").top, 34);
+}
+
+// From the demonstration's layout, each corner of the conversation and of the expression viewer
+// is pressed exactly on its diagonal (as far from the top or bottom edge as from the side) and
+// pulled out along it, then in: the side edge at that corner follows the pointer across each
+// time, and no other edge moves. The conversation goes first: the expression viewer then spreads
+// over it.
+TEST_F(ViewPlacesTest, ACornerPressedOnItsDiagonalMovesAnEdgeOfThatCornerOnly) {
+  auto program = start({"--layout", sourcePath("etc/layouts/demo.json"), demo});
+  ASSERT_TRUE(program->waitForOutput("loaded " + demo)) << program->output();
+  ScreenRect window;
+  (void)capture("places-corners-0", &window, drawnAt(window, 1400, 384));
+  struct View {
+    const char* key;
+    OGLTRect frame;   // in the layout, then as the pulls leave it
+    float out, back;  // along the diagonal
+  };
+  View views[] = {{"ui.conversation", {10, 34, 660, 694}, 6, 4}, {"ui.expression", {670, 34, 1100, 364}, 30, 20}};
+  for (View& view : views)
+    for (bool left : {true, false})
+      for (bool top : {true, false}) {
+        SCOPED_TRACE(testing::Message() << view.key << (top ? " top " : " bottom ") << (left ? "left" : "right"));
+        OGLTRect& f = view.frame;
+        const float outX = left ? -1 : 1, outY = top ? -1 : 1;
+        for (float by : {view.out, -view.back}) {
+          const OGLTPoint corner{left ? f.left + 1 : f.right - 1, top ? f.top + 1 : f.bottom - 1};
+          ASSERT_TRUE(input(steppedDrag(corner, {corner.x + outX * by, corner.y + outY * by}, 17) + " sleep 0.2"));
+          (left ? f.left : f.right) += outX * by;
+        }
+      }
+  (void)capture("places-corners-1", &window);
+  quit(*program);
+  for (const View& view : views) {
+    SCOPED_TRACE(view.key);
+    const OGLTRect frame = saved(view.key);
+    EXPECT_EQ(frame.left, view.frame.left);
+    EXPECT_EQ(frame.top, view.frame.top);
+    EXPECT_EQ(frame.right, view.frame.right);
+    EXPECT_EQ(frame.bottom, view.frame.bottom);
   }
 }
 

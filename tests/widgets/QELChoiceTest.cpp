@@ -246,6 +246,38 @@ TEST_F(Choice, AnEmptyDropBoxOpensNothingAndAClickOnTheBoxClosesItsMenu) {
   EXPECT_EQ(menu->target(), nullptr);
 }
 
+// Escape closes a drop box's menu on the press when the pointer is over the box. Over another
+// widget, that widget takes the press, and the open menu on top closes on the release. Nothing is
+// chosen.
+TEST_F(Choice, EscapeClosesADropBoxMenuOnThePressOverTheBoxAndOnTheReleaseAnywhere) {
+  for (bool overTheBox : {true, false}) {
+    SCOPED_TRACE(overTheBox ? "over the box" : "elsewhere");
+    SetUp();
+    Ref<Probe> other = Probe::make({80, 80}, {300, 200});
+    other->consumeKeys = true;
+    ASSERT_TRUE(window->attach(other));
+    Ref<QELCDropbox> box = dropbox(strings({"red", "green"}));
+    box->setSelected(0);
+    window->click(centre(box.get()));
+    settle();
+    ASSERT_NE(box->openMenu(), nullptr);
+    Ref<QELCMenu> menu(box->openMenu());
+    const OGLTPoint pointer = overTheBox ? centre(box.get()) : centre(other.get());
+    window->cursorEvent(pointer);
+    window->key(kOGLKeyEscape, kOGLActionPress);
+    window->frame();
+    EXPECT_EQ(menu->window() == nullptr, overTheBox) << "closed on the press";
+    EXPECT_EQ(other->keys.size(), overTheBox ? 0u : 1u) << "the press goes on to the widget under the pointer";
+    window->cursorEvent(pointer);
+    window->key(kOGLKeyEscape, kOGLActionRelease);
+    window->frame();
+    EXPECT_EQ(menu->window(), nullptr);
+    EXPECT_EQ(box->openMenu(), nullptr);
+    EXPECT_EQ(box->selected(), 0u);
+    EXPECT_TRUE(messagesWithCode(kChanged).empty());
+  }
+}
+
 TEST_F(Choice, DropBoxChoiceSettersAndMeasuring) {
   Ref<QELCDropbox> box = dropbox(strings({"one", "two"}));
   box->setSelected(1);

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "framework/core/LLKCObjectList.h"
 #include "framework/core/LLKCString.h"
@@ -373,6 +375,48 @@ TEST_F(PickerTest, TheDotDotRowLeadsUpAndSortsFirst) {
   window->frame();
   EXPECT_EQ(picker->path(), root.string());
   EXPECT_EQ(folderNames(*picker), (std::vector<std::string>{"..", "a"}));
+}
+
+// A double click is two clicks at one place: its second click, landing on the list of the folder
+// the first one opened, opens nothing more. A click elsewhere soon after is a click of its own: a
+// click on ".." 100 ms after a click on another row opened a folder goes up again.
+TEST_F(PickerTest, OnlyTheSecondClickOfADoubleClickOpensNothing) {
+  struct Case {
+    std::chrono::milliseconds after;
+    bool onDotDot;         // the second click on the ".." row, else where the first one was
+    std::string expected;  // the folder shown then, under the root
+  } cases[] = {{std::chrono::milliseconds(100), true, "a"}, {std::chrono::milliseconds(90), false, "a/b"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    SetUp();
+    folder("a/b/c");
+    Ref<QELCFolderPicker> picker = listed(QELCFolderPicker::widgetWithSize({0, 0}, {0, 0}), (root / "a").string());
+    ASSERT_EQ(folderNames(*picker), (std::vector<std::string>{"..", "b"}));
+    auto centre = [](QELBWidget& row) { return row.localToWorld({row.size().w / 2, row.size().h / 2}); };
+    auto rowAt = [&](size_t index) -> QELBWidget& {
+      std::vector<QELBWidget*> rows;
+      for (const Ref<QELBWidget>& child : picker->folderList()->childs()) rows.push_back(child.get());
+      std::sort(rows.begin(), rows.end(), [](QELBWidget* a, QELBWidget* b) { return a->frame().top < b->frame().top; });
+      return *rows.at(index);
+    };
+    const OGLTPoint first = centre(rowAt(1));
+    const auto clicked = std::chrono::steady_clock::now();
+    window->click(first);
+    ASSERT_TRUE(window->pumpUntil([&] {
+      window->frame();
+      return !picker->listing();
+    }));
+    window->frame();
+    ASSERT_EQ(folderNames(*picker), (std::vector<std::string>{"..", "c"}));
+    const OGLTPoint second = c.onDotDot ? centre(rowAt(0)) : first;
+    std::this_thread::sleep_until(clicked + c.after);  // a person's pace between the two clicks
+    window->click(second);
+    EXPECT_TRUE(window->pumpUntil([&] {
+      window->frame();
+      return !picker->listing();
+    }));
+    EXPECT_EQ(picker->path(), (root / c.expected).string());
+  }
 }
 
 TEST_F(PickerTest, NewFolderNamesMustBeOnePlainComponent) {

@@ -80,6 +80,29 @@ TEST_F(Views, TheTitleBarDragsOnlyDraggableViews) {
   EXPECT_FLOAT_EQ(moving->frame().left, 180);
 }
 
+// A drag belongs to what its press started: a press in the body carried onto the title bar, past
+// the window's top or into an edge band neither moves nor resizes the view.
+TEST_F(Views, APressInTheBodyNeverMovesOrResizesTheView) {
+  const OGLTRect f{100, 100, 300, 250};
+  struct Case {
+    OGLTPoint to;
+    const char* across;
+  } cases[] = {{{200, 110}, "its title bar"}, {{150, -20}, "the window's top"}, {{299, 200}, "its right edge"},
+               {{200, 101}, "its top edge"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.across);
+    Ref<TestView> v = view(f, kQELViewTitleBar | kQELViewDraggable | kQELViewResizable);
+    window->drag({200, 200}, c.to, 8);
+    EXPECT_FLOAT_EQ(v->frame().left, f.left);
+    EXPECT_FLOAT_EQ(v->frame().top, f.top);
+    EXPECT_FLOAT_EQ(v->frame().right, f.right);
+    EXPECT_FLOAT_EQ(v->frame().bottom, f.bottom);
+    EXPECT_FALSE(v->isDragged());
+    EXPECT_EQ(window->resizeMode(), kQELResizeNone);
+    window->detach(v);
+  }
+}
+
 // A drag ends where the button came up, however few records it has: a release with no move
 // before it, and a press and its release in one frame.
 TEST_F(Views, ADragEndsWhereTheButtonWasReleased) {

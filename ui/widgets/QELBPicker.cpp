@@ -1,5 +1,7 @@
 #include "ui/widgets/QELBPicker.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "framework/core/LLKCObjectList.h"
@@ -19,6 +21,21 @@ std::string absolutePath(const std::string& path) {
   std::string absolute = made ? made : "";
   std::free(made);
   return absolute;
+}
+
+// Where, in window coordinates, the click that made a row send the message came: the last cursor
+// record on the row; none for a message that no click sent.
+std::optional<OGLTPoint> clickPlace(const LLKCMessage& message) {
+  Ref<QELBWidget> row = message.details().objectForKeyAs<QELBWidget>("sender");
+  if (!row) return std::nullopt;
+  const QELTInputs& records = row->inputs();
+  for (uint32_t i = std::min(records.count, kQELInputSlots); i-- > 0;)
+    if (records.records[i].type == kOGLInputCursor) return row->localToWorld(records.records[i].cursor.point);
+  return std::nullopt;
+}
+
+bool samePlace(const std::optional<OGLTPoint>& a, const std::optional<OGLTPoint>& b) {
+  return a && b && std::abs(a->x - b->x) <= kQELDoubleClickDistance && std::abs(a->y - b->y) <= kQELDoubleClickDistance;
 }
 
 Ref<LLKCMessage> buttonMessage(uint32_t tag) {
@@ -122,15 +139,18 @@ void QELBPicker::onMessaged(const Ref<LLKCMessage>& message) {
       if (message->tag() != kQELPickerTagStart) onListed(*message);
       break;
     case kQELPickerUidFolder: {
-      // The second click of a double click lands on the list of the folder the first one opened
-      // (on its ".." row when the first went up): it opens nothing more.
+      // The second click of a double click lands at the place of the first, on the list of the
+      // folder the first one opened (on its ".." row when the first went up): it opens nothing
+      // more. A click elsewhere soon after is a click of its own.
       const auto now = std::chrono::steady_clock::now();
-      if (now - openedByRow_ < kQELDoubleClickTime) break;
+      const std::optional<OGLTPoint> at = clickPlace(*message);
+      if (now - openedByRow_ < kQELDoubleClickTime && samePlace(at, openedAt_)) break;
       Ref<LLKCFSFolder> folder = message->payloadAs<LLKCFSFolder>();
       if (!folder && !message->payload() && folder_) folder = folder_->parent();
       if (!folder) break;
       openFolder(folder);
       openedByRow_ = now;
+      openedAt_ = at;
       break;
     }
     case kQELPickerUidPath:

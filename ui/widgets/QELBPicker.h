@@ -9,6 +9,7 @@
 // made when the picker is attached to a window and stopped and joined (after its link to the
 // picker is cut) when it is detached or freed. Window thread only.
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "framework/core/LLKCFSFolder.h"
@@ -113,9 +114,10 @@ private:
   Ref<LLKCMessage> onSelect_, onCancel_;
   Ref<LLKCFSFolder> folder_;
   Ref<QELBWidget> target_;
-  // When a click on a folder row last opened a folder: a click on a row within kQELDoubleClickTime
-  // after it is the second half of that double click.
+  // When and where a click on a folder row last opened a folder: a click on a row at that place
+  // within kQELDoubleClickTime after it is the second half of that double click.
   std::chrono::steady_clock::time_point openedByRow_{};
+  std::optional<OGLTPoint> openedAt_;
   uint32_t generation_ = 0;
   float listHeight_ = kListHeight;
   bool started_ = false;

@@ -243,8 +243,11 @@ bool QELBView::onInputWithCursor(const OGLTCursorEvent& c) {
     return true;
   }
   if (!dragged_) {
+    // Only the press itself starts a drag: a press in the body carried onto the title bar is
+    // still the body's.
     bool inTitle = p.x >= b.left + 1 && p.x <= b.right - 1 && p.y >= b.top + 1 && p.y <= b.top + 21;
-    if (QELFControlIsLeftDown(c) && inTitle) {
+    QELBWindow* owner = window();
+    if (QELFControlIsLeftDown(c) && inTitle && owner && owner->cursorBeginsClick()) {
       dragged_ = true;
       movedByDrag_ = false;
       lastPoint_ = p;

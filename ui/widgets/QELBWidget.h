@@ -34,8 +34,11 @@ struct QELTInputs {
   uint32_t count;
 };
 
-// Two clicks within this time are one double click, wherever a widget tells them apart.
+// Two clicks within this time are one double click, wherever a widget tells them apart; where
+// the second may land elsewhere (a list that changed under it), only when it comes within this
+// many pixels of the first on each axis.
 inline constexpr std::chrono::milliseconds kQELDoubleClickTime{400};
+inline constexpr float kQELDoubleClickDistance = 4;
 
 // The layer a dialog takes over a window or a view: the topmost one, above the views and bars.
 constexpr int8_t kQELDialogLayer = 8;

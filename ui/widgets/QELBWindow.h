@@ -93,6 +93,11 @@ public:
   // cross-thread commands.
   bool onMessaged(const Ref<LLKCMessage>& message) override;
 
+  // True while the cursor record being handed out is the press that begins a left click, not a
+  // move with the button held: a drag or a resize starts only there, so that what a press
+  // started (a selection, a scroll, nothing) never turns into a move of the view it crosses.
+  bool cursorBeginsClick() const { return cursorBeginsClick_; }
+
   // The view being resized and the long-press candidate (for tests and subclasses).
   uint32_t resizeMode() const { return resizeMode_; }
   QELBView* candidate() const { return candidate_.get(); }
@@ -185,6 +190,7 @@ private:
   // A left click belongs to the top-level widget that took its press (none when nothing took
   // it): its moves and its release go to that widget alone, while it is there.
   bool clickHeld_ = false;
+  bool cursorBeginsClick_ = false;
   Ref<QELBWidget> clickOwner_;
   Ref<QELBWidget> greedy_;
   Ref<QELBWidget> sink_;

@@ -16,13 +16,14 @@ namespace {
 constexpr float kEdgeBand = 3;
 
 // The edge a point near the border of a frame is closest to: top, then bottom, then left win
-// only when strictly closest; right otherwise.
+// only when strictly closest. On a tie, as on a corner's diagonal, the side edge nearer the
+// point: one of the two that meet at that corner, never the one opposite; right when the point
+// is as far from the left as from the right.
 uint32_t closestEdge(const OGLTRect& f, const OGLTPoint& p) {
   float left = p.x - f.left, right = f.right - p.x, top = p.y - f.top, bottom = f.bottom - p.y;
   if (top < bottom && top < left && top < right) return kQELResizeTop;
   if (bottom < top && bottom < left && bottom < right) return kQELResizeBottom;
-  if (left < right && left < top && left < bottom) return kQELResizeLeft;
-  return kQELResizeRight;
+  return left < right ? kQELResizeLeft : kQELResizeRight;
 }
 
 // A new edge position that keeps the extent between the limits (0: no limit), and the edge
@@ -174,7 +175,9 @@ bool QELBWindow::onInputWithCursor(const OGLTCursorEvent& c) {
   const bool continues = clickHeld_ && (QELFControlIsLeftDown(c) || QELFControlIsClick(c));
   Ref<QELBWidget> owner = clickOwner_;
   if (QELFControlIsClick(c)) endClick();
+  cursorBeginsClick_ = starts;
   QELBWidget* taker = takeCursor(c, continues ? owner.get() : nullptr, continues);
+  cursorBeginsClick_ = false;
   // The release ends every drag, also one whose view did not get it (a greedy widget took it).
   if (QELFControlIsClick(c))
     for (const Ref<QELBWidget>& widget : widgets_->copy())
@@ -246,7 +249,7 @@ QELBWidget* QELBWindow::takeCursor(const OGLTCursorEvent& c, QELBWidget* owner, 
       uint32_t shape =
           edge == kQELResizeTop || edge == kQELResizeBottom ? kOGLCursorVerticalResize : kOGLCursorHorizontalResize;
       if (cursor() != shape) setCursor(shape);
-      if (QELFControlIsLeftDown(c)) {
+      if (cursorBeginsClick_) {
         resized_ = Ref<QELBView>(view);
         resizeMode_ = edge;
         resizeAnchor_ = c.point;
@@ -298,9 +301,11 @@ Ref<QELBWidget> QELBWindow::topmostClosingOnEscape() {
 }
 
 bool QELBWindow::onInputWithKeypad(const OGLTKeypadEvent& key) {
-  // Escape closes the open menu or dialog on top, not only when the pointer rests on it.
+  // Escape closes the open menu or dialog on top, not only when the pointer rests on it. What
+  // that one does not take (a menu closes on the release) goes on as any key: a drop box under
+  // the pointer closes its menu on the press.
   if (key.key == kOGLKeyEscape)
-    if (Ref<QELBWidget> open = topmostClosingOnEscape()) return open->onInputWithKeypad(key);
+    if (Ref<QELBWidget> open = topmostClosingOnEscape(); open && open->onInputWithKeypad(key)) return true;
   if (QELBWidget* greedy = holdingGreedy()) return passToGreedy(greedy, key, &QELBWidget::onInputWithKeypad);
   if (sink_ && owns(sink_.get())) {
     // The sink's topmost ancestor gets the key and passes it down to its children.
