@@ -3,6 +3,7 @@
 #include "framework/core/JSKCFrame.h"
 
 #include <string_view>
+#include <vector>
 
 class JSKCReader : public LLKBObject {
 public:
@@ -14,7 +15,10 @@ public:
   // range", "nests deeper than 256 levels", "is not a JSON object"). Never an empty frame in place
   // of a failure. Reading a file that exists and fails logs the reason with the path.
   Ref<JSKCFrame> readFromPath(const char* path, std::string* reason = nullptr) const;
-  Ref<JSKCFrame> readFromString(std::string_view text, std::string* reason = nullptr) const;
+  // With repeated, the path of each key given twice in one object (the last value is kept) is
+  // added to it ("ui.timeline.visible").
+  Ref<JSKCFrame> readFromString(std::string_view text, std::string* reason = nullptr,
+                                std::vector<std::string>* repeated = nullptr) const;
 
   static constexpr unsigned maxDepth = 256;
 

@@ -26,7 +26,8 @@ std::string plainParseError(std::string text) {
 // up, and keeps each open object's keys in a hash map.
 class Builder : public nlohmann::json_sax<Json> {
 public:
-  Builder(Json* root, JSKDuplicateKeys duplicates) : root_(root), duplicates_(duplicates) {}
+  Builder(Json* root, JSKDuplicateKeys duplicates, std::vector<std::string>* repeated)
+      : root_(root), duplicates_(duplicates), repeated_(repeated) {}
 
   bool null() override { return value(nullptr); }
   bool boolean(bool flag) override { return value(flag); }
@@ -44,6 +45,7 @@ public:
       problem_ = pathOf(name) + ": is given twice";
       return false;
     }
+    if (!fresh && repeated_) repeated_->push_back(pathOf(name));
     auto& members = object.value->get_ref<Json::object_t&>();
     if (fresh) members.emplace_back(name, nullptr);
     slot_ = &(members.begin() + static_cast<std::ptrdiff_t>(found->second))->second;
@@ -112,6 +114,7 @@ private:
 
   Json* root_;
   JSKDuplicateKeys duplicates_;
+  std::vector<std::string>* repeated_;
   std::vector<Open> open_;
   Json* slot_ = nullptr;
   static constexpr int kNumberOverflow = 406;
@@ -148,7 +151,7 @@ std::string problemOf(const Builder& builder, std::string_view text) {
 }  // namespace
 
 bool JSKFParseOrdered(std::string_view text, nlohmann::ordered_json* out, JSKDuplicateKeys duplicates,
-                      std::string* error) {
+                      std::string* error, std::vector<std::string>* repeated) {
   try {
     // The parser takes a NUL byte for the end of the text, so "1\0junk" would read as 1: only what
     // comes before the first one is parsed, and the byte itself is the problem unless the text
@@ -156,7 +159,7 @@ bool JSKFParseOrdered(std::string_view text, nlohmann::ordered_json* out, JSKDup
     const size_t nul = text.find('\0');
     const std::string_view readable = text.substr(0, nul);
     Json document;
-    Builder builder(&document, duplicates);
+    Builder builder(&document, duplicates, repeated);
     const bool parsed = Json::sax_parse(readable.begin(), readable.end(), &builder);
     if (nul != std::string_view::npos && (parsed || builder.problemAt() > nul)) {
       if (error) *error = nulByteAt(text, nul);

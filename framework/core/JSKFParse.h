@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class JSKDuplicateKeys {
   refuse,    // a key given twice in one object fails the parse, naming it
@@ -15,5 +16,6 @@ enum class JSKDuplicateKeys {
 // True with the document in *out; false with the reason in *error: "not JSON at line L, column
 // C: <what the parser met>", "the number 1e400 at line L, column C is out of range" (beyond a
 // double), or "<entry>: is given twice" where entry is the key's path ("processors[2].label").
+// With keepLast, *repeated (when given) lists the path of each key given again, in the order met.
 [[nodiscard]] bool JSKFParseOrdered(std::string_view text, nlohmann::ordered_json* out, JSKDuplicateKeys duplicates,
-                                    std::string* error);
+                                    std::string* error, std::vector<std::string>* repeated = nullptr);
