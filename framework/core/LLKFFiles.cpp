@@ -173,7 +173,9 @@ public:
 
   // False with errno when no file can be made in the folder.
   bool open() {
-    fd_ = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    // An unnamed file is named through /proc: without it, only a named one can be put in place.
+    static const bool canName = access("/proc/self/fd", X_OK) == 0;
+    fd_ = canName ? ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600) : -1;
     if (fd_ < 0) {
       name_ = folder_ + "/" + partPrefix(path_) + std::string(kPartRandom, 'X');
       fd_ = mkostemp(name_.data(), O_CLOEXEC);

@@ -92,6 +92,14 @@ std::vector<std::string> namesIn(const std::string& folder) {
   return names;
 }
 
+// Whether the process is there and has not ended (a zombie has).
+bool running(pid_t pid) {
+  std::string stat;
+  if (!LLKFReadFile(("/proc/" + std::to_string(pid) + "/stat").c_str(), stat)) return false;
+  const size_t name = stat.rfind(')');
+  return name != std::string::npos && name + 2 < stat.size() && stat[name + 2] != 'Z';
+}
+
 // Whether the process holds open a file of the folder other than the one named (a file being
 // written there, named or not).
 bool writesInto(pid_t pid, const std::string& folder, const std::string& besides) {
@@ -120,7 +128,7 @@ TEST_F(WorkbenchEndingTest, AKillWhileTheSettingsAreWrittenLeavesNothingBesideTh
   (void)capture("ending-killed-while-saving", &window, drawnAt(window, 40, 150));
   ASSERT_TRUE(program->signal(SIGTERM));
   bool writing = false;
-  while (!writing && std::filesystem::exists("/proc/" + std::to_string(program->pid()) + "/fd"))
+  while (!writing && running(program->pid()))
     writing = writesInto(program->pid(), folder, configPath());
   ASSERT_TRUE(writing) << "the program ended before its settings could be caught being written";
   ASSERT_TRUE(program->signal(SIGKILL));
