@@ -48,8 +48,9 @@ void VSKTRecents::restore(JSKCFrame& config) {
   }
   // Entries that are not paths are dropped with the list, which archive() writes anew.
   if (unusable)
-    ZRVFSavedDrop(*recents, kRecentsKey, kItemsKey,
-                  "holds " + std::to_string(unusable) + (unusable == 1 ? " entry that is" : " entries that are") + " not a path");
+    ZRVFSavedDrop(
+        *recents, kRecentsKey, kItemsKey,
+        "holds " + std::to_string(unusable) + (unusable == 1 ? " entry that is" : " entries that are") + " not a path");
 }
 
 void VSKTRecents::archive(JSKCFrame& config) const {

@@ -49,8 +49,9 @@ size_t LLKFRemoveWriteLeftovers(const char* path);
 inline constexpr size_t kLLKReadFileLimit = size_t{256} << 20;
 
 // The whole file; false when it cannot be read, with the reason ("is a folder", "is not a
-// regular file", "is a symbolic link that leads round in a loop", "is larger than 256 MiB" or the limit given, "cannot be read: <system error>").
-// Only regular files are read: a pipe would wait for a writer for ever, a device could never end.
+// regular file", "is a symbolic link that leads round in a loop", "is larger than 256 MiB" or the
+// limit given, "cannot be read: <system error>"). Only regular files are read: a pipe would wait
+// for a writer for ever, a device could never end.
 bool LLKFReadFile(const char* path, std::string& contents, std::string* reason = nullptr,
                   size_t limit = kLLKReadFileLimit);
 // What kind of thing a file mode (st_mode) names, as messages say it: "a regular file", "a

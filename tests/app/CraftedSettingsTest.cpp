@@ -115,9 +115,9 @@ TEST_F(CraftedSettingsTest, EveryValueThatCannotBeUsedIsSaidWithItsKeyAndDropped
   };
   struct Case {
     const char* name;
-    std::string crafted;             // the members of the settings file
-    std::vector<std::string> said;   // lines the start must say
-    Saved dropped;                   // the settings written at the end no longer hold the values
+    std::string crafted;            // the members of the settings file
+    std::vector<std::string> said;  // lines the start must say
+    Saved dropped;                  // the settings written at the end no longer hold the values
   };
   const Case cases[] = {
       {"not objects",

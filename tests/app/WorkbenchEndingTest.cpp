@@ -128,8 +128,7 @@ TEST_F(WorkbenchEndingTest, AKillWhileTheSettingsAreWrittenLeavesNothingBesideTh
   (void)capture("ending-killed-while-saving", &window, drawnAt(window, 40, 150));
   ASSERT_TRUE(program->signal(SIGTERM));
   bool writing = false;
-  while (!writing && running(program->pid()))
-    writing = writesInto(program->pid(), folder, configPath());
+  while (!writing && running(program->pid())) writing = writesInto(program->pid(), folder, configPath());
   ASSERT_TRUE(writing) << "the program ended before its settings could be caught being written";
   ASSERT_TRUE(program->signal(SIGKILL));
   (void)program->waitForExit();
@@ -177,9 +176,10 @@ TEST_F(WorkbenchEndingTest, ALinkedSettingsFileIsWrittenThroughItsLink) {
   std::filesystem::create_symlink("config.json", configPath());
   program = start({});
   ASSERT_TRUE(WorkbenchFindWindow("vesko", &window));
-  EXPECT_TRUE(program->waitForOutput("is a symbolic link that leads round in a loop); this session starts from the "
-                                     "defaults; the file is kept as " +
-                                     configPath() + ".unreadable"))
+  EXPECT_TRUE(
+      program->waitForOutput("is a symbolic link that leads round in a loop); this session starts from the "
+                             "defaults; the file is kept as " +
+                             configPath() + ".unreadable"))
       << program->output();
   (void)capture("ending-settings-link-loop", &window);
   ASSERT_TRUE(program->signal(SIGTERM));

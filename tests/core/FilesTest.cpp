@@ -293,13 +293,12 @@ std::string textOf(const std::string& path) {
 TEST(Files, EveryNameThatFitsIsWrittenAtomically) {
   using Writer = bool (*)(const std::string&, const std::string&);
   const std::pair<const char*, Writer> writers[] = {
-      {"replacing", [](const std::string& p, const std::string& t) {
-         return LLKFWriteFileAtomically(p.c_str(), t.data(), t.size());
-       }},
-      {"new", [](const std::string& p, const std::string& t) {
-         return LLKFWriteNewFileAtomically(p.c_str(), t.data(), t.size(), nullptr);
-       }},
-      {"safely", [](const std::string& p, const std::string& t) {
+      {"replacing", [](const std::string& p,
+                       const std::string& t) { return LLKFWriteFileAtomically(p.c_str(), t.data(), t.size()); }},
+      {"new", [](const std::string& p,
+                 const std::string& t) { return LLKFWriteNewFileAtomically(p.c_str(), t.data(), t.size(), nullptr); }},
+      {"safely",
+       [](const std::string& p, const std::string& t) {
          std::string reason;
          return LLKFWriteFileSafely(p.c_str(), t.data(), t.size(), &reason);
        }},
@@ -331,7 +330,7 @@ TEST(Files, TheSafeWriterWritesThroughSymbolicLinks) {
   struct Case {
     const char* name;
     std::vector<std::pair<std::string, std::string>> links;  // link, where it leads
-    std::string target;                                     // the file written; "": none
+    std::string target;                                      // the file written; "": none
   };
   const Case cases[] = {
       {"absolute", {{"settings/a.json", temp.file("dotfiles/a.json")}}, "dotfiles/a.json"},
@@ -376,7 +375,7 @@ TEST(Files, OnlyTheLeftoversOfCutWritesAreRemoved) {
   ASSERT_EQ(symlink("dotfiles/config.json", temp.file("config.json").c_str()), 0);
   const std::string leftover = ".config.json.part-Ab12Cd";
   const std::vector<std::string> kept = {
-      "config.json",          "config.json.backup",        "config.json.6D82V6",       ".config.json.part-Ab12Cd.old",
+      "config.json",          "config.json.backup",      "config.json.6D82V6",       ".config.json.part-Ab12Cd.old",
       ".config.json.part-Ab", ".other.json.part-Ab12Cd", ".config.json.part-Held01", ".config.json.part-Folder"};
   const std::string folder = temp.file("dotfiles");
   for (const std::string& name : kept)

@@ -8,10 +8,9 @@
 // beside the file are removed. A key given twice is logged; its last value is taken.
 //
 // A settings file that does not parse (or links that go round in a loop) is renamed aside
-// (config.json.unreadable, or .unreadable.1 and on when that is taken) and logged, so it is never overwritten silently; a failed write is
-// logged. SIGINT only raises a flag (the one thing a signal handler may safely do); the
-// application notices it within a tenth of a second and stops. A subclass that overrides onPeriod calls this class's
-// first.
+// (config.json.unreadable, or .unreadable.1 and on when that is taken) and logged, so it is never overwritten silently;
+// a failed write is logged. SIGINT only raises a flag (the one thing a signal handler may safely do); the application
+// notices it within a tenth of a second and stops. A subclass that overrides onPeriod calls this class's first.
 #include <cstdint>
 #include <string>
 
