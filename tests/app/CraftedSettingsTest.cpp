@@ -120,7 +120,7 @@ TEST_F(CraftedSettingsTest, EveryValueThatCannotBeUsedIsSaidWithItsKeyAndDropped
     Saved dropped;                  // the settings written at the end no longer hold the values
   };
   const Case cases[] = {
-      {"not objects",
+      {"not-objects",
        R"("ui.window": [1, 2], "load.recents": ["/etc/passwd"], "data.path": ["/tmp"])",
        {R"(the saved settings have a "ui.window" that is not a JSON object; it is dropped)",
         R"(the saved settings have a "load.recents" that is not a JSON object; it is dropped)",
@@ -129,7 +129,7 @@ TEST_F(CraftedSettingsTest, EveryValueThatCannotBeUsedIsSaidWithItsKeyAndDropped
          Ref<JSKBValue> data = saved.fetchForLabel("data.path");
          return member(saved, "ui.window") && member(saved, "load.recents") && (!data || !data->asArray());
        }},
-      {"recents that are not paths",
+      {"recents-not-paths",
        R"("load.recents": {"items": [3, {"path": "/tmp"}]}, "ui.gist": {"visible": "yes", "rolled": 0})",
        {R"(the saved state of load.recents has a "items" that holds 2 entries that are not a path; it is dropped)",
         R"(the saved state of ui.gist has a "visible" that is not true or false; it is dropped)",
@@ -139,7 +139,7 @@ TEST_F(CraftedSettingsTest, EveryValueThatCannotBeUsedIsSaidWithItsKeyAndDropped
          return member(saved, "load.recents") && !member(saved, "load.recents")->fetchForLabel("items") &&
                 (!gist || !gist->fetchForLabel("rolled") || isBool(gist, "rolled"));
        }},
-      {"views' own settings",
+      {"views-own-settings",
        R"("ui.timeline": {"visible": true, "hide.kudos": "yes", "hide.links": 1},)"
        R"( "ui.cocofeed": {"visible": true, "position": {"x": 700, "y": 100}, "src.path": 42},)"
        R"( "ui.qav.labeling.fovl": {"visible": true, "position": {"x": 100, "y": 400}, "auto.save": "on",)"
@@ -157,7 +157,7 @@ TEST_F(CraftedSettingsTest, EveryValueThatCannotBeUsedIsSaidWithItsKeyAndDropped
                 !feed->fetchForLabel("src.path") && isBool(labelling, "auto.save") &&
                 labelling->realForLabel("threshold", -1) >= 0 && labelling->uintForLabel("proximity", 1000) != 1000;
        }},
-      {"keys given twice",
+      {"repeated-keys",
        R"("ui.stats.ctm": {"visible": false, "position": {"x": 30, "y": 140}, "visible": true},)"
        R"( "ui.gist": {"visible": true}, "ui.gist": {"visible": false})",
        {R"(gives "ui.gist" more than once; the last value is taken, the others are dropped)",
@@ -179,7 +179,7 @@ TEST_F(CraftedSettingsTest, EveryValueThatCannotBeUsedIsSaidWithItsKeyAndDropped
     for (const std::string& line : c.said) {
       EXPECT_TRUE(program->waitForOutput(line)) << line << "\n" << program->output();
     }
-    (void)capture(("crafted-values-" + std::string(c.name)).c_str(), &window);
+    (void)capture(("crafted-values-" + std::string(c.name)).c_str(), &window, drawnAt(window, 78, 13));
     ASSERT_TRUE(program->signal(SIGTERM));
     EXPECT_EQ(program->waitForExit(kEnding), 0) << program->output();
     std::string reason;

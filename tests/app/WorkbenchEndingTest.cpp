@@ -181,7 +181,7 @@ TEST_F(WorkbenchEndingTest, ALinkedSettingsFileIsWrittenThroughItsLink) {
                              "defaults; the file is kept as " +
                              configPath() + ".unreadable"))
       << program->output();
-  (void)capture("ending-settings-link-loop", &window);
+  (void)capture("ending-settings-link-loop", &window, drawnAt(window, 78, 13));
   ASSERT_TRUE(program->signal(SIGTERM));
   EXPECT_EQ(program->waitForExit(), 0) << program->output();
   EXPECT_TRUE(std::filesystem::is_symlink(configPath() + ".unreadable"));
