@@ -3,8 +3,7 @@
 #include <charconv>
 #include <string>
 
-#include "framework/core/JSKCNumber.h"
-#include "framework/core/LLKFLog.h"
+#include "framework/app/ZRVFSavedValues.h"
 #include "ui/gl/OGLFValueCoding.h"
 
 namespace {
@@ -15,10 +14,7 @@ template <typename Check>
 void dropUnless(JSKCFrame& state, std::string_view key, const char* label, Check problem) {
   if (!state.fetchForLabel(label)) return;
   const std::string found = problem(state);
-  if (found.empty()) return;
-  LLKFLog("vesko : the saved state of %s has a \"%s\" that %s; it is dropped", std::string(key).c_str(), label,
-          found.c_str());
-  (void)state.removeForLabel(label);
+  if (!found.empty()) ZRVFSavedDrop(state, key, label, found);
 }
 
 bool withinReach(float value, float least) { return value >= least && value <= kVSKScreenReach; }
@@ -35,16 +31,13 @@ Ref<JSKCFrame> VSKFConfigFind(const JSKCFrame& config, std::string_view key) { r
 
 Ref<JSKCFrame> VSKFConfigMake(JSKCFrame& config, std::string_view key) {
   if (Ref<JSKCFrame> found = VSKFConfigFind(config, key)) return found;
+  if (config.fetchForLabel(key)) ZRVFSavedDrop(config, "", key, "is not a JSON object");
   Ref<JSKCFrame> made = JSKCFrame::frame();
   return config.store(made, key) == 0 ? made : nullptr;
 }
 
 bool VSKFConfigCheckViewState(JSKCFrame& state, std::string_view key) {
-  for (const char* label : {"visible", "rolled"})
-    dropUnless(state, key, label, [label](const JSKCFrame& frame) {
-      Ref<JSKCNumber> flag = refCast<JSKCNumber>(frame.fetchForLabel(label));
-      return flag && flag->form() == JSKCNumber::Form::boolean ? "" : "is not true or false";
-    });
+  (void)ZRVFSavedBool(state, key, "rolled", false);
   dropUnless(state, key, "position", [](const JSKCFrame& frame) -> std::string {
     OGLTPoint point;
     if (OGL::fetchPoint(frame, point, "position") != kOGLCodingDone) return "is not a point";
@@ -59,5 +52,5 @@ bool VSKFConfigCheckViewState(JSKCFrame& state, std::string_view key) {
     return "is " + numberText(size.w) + " × " + numberText(size.h) + ", not a size a screen holds (0 to " +
            numberText(kVSKScreenReach) + " pixels a side)";
   });
-  return state.boolForLabel("visible", false);
+  return ZRVFSavedBool(state, key, "visible", false);
 }

@@ -9,7 +9,8 @@
 // something else. The settings are left as they are.
 Ref<JSKCFrame> VSKFConfigFind(const JSKCFrame& config, std::string_view key);
 // The frame stored under the key in the settings, made empty and stored there when missing (or
-// when the key holds something else); null only when it cannot be stored.
+// when the key holds something else, which is said and dropped: ZRVFSavedDrop); null only when it
+// cannot be stored.
 Ref<JSKCFrame> VSKFConfigMake(JSKCFrame& config, std::string_view key);
 
 // The farthest any screen reaches, in pixels: X coordinates are 16-bit.

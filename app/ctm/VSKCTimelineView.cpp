@@ -5,6 +5,7 @@
 #include "app/ctm/VSKCGistView.h"
 #include "app/ctm/VSKFLetGoAside.h"
 #include "app/ctm/VSKFTextDrawing.h"
+#include "framework/app/ZRVFSavedValues.h"
 #include "framework/app/ZRVFViewMenu.h"
 #include "framework/substrate/MRKCSquib.h"
 #include "ui/widgets/QELBWindow.h"
@@ -69,8 +70,8 @@ bool VSKCTimelineView::build(std::string alias, std::string feed) {
   horizontal_->setOnChange(LLKCMessage::messageWithCode({kVSKTimelineControl, kVSKTimelineHorizontalBar, 0}));
   vertical_->setVisible(false);
   horizontal_->setVisible(false);
-  surface_->setHideKudos(config()->boolForLabel("hide.kudos", false));
-  surface_->setHideLinks(config()->boolForLabel("hide.links", false));
+  surface_->setHideKudos(ZRVFSavedBool(*config(), alias, "hide.kudos", false));
+  surface_->setHideLinks(ZRVFSavedBool(*config(), alias, "hide.links", false));
   if (!bar_->attach(row) || !attach(bar_) || !attach(surface_) || !attach(vertical_) || !attach(horizontal_))
     return false;
   setAlias(std::move(alias));

@@ -9,6 +9,7 @@
 #include "app/shell/VSKFWindowViews.h"
 #include "app/vision/VSKFVisionOpeners.h"
 #include "framework/app/ZRVCApplication.h"
+#include "framework/app/ZRVFSavedValues.h"
 #include "framework/core/LLKCFSFolder.h"
 #include "framework/core/LLKCGuid.h"
 #include "framework/core/LLKCString.h"
@@ -72,7 +73,7 @@ void VSKCWindow::onClosing() {
 
 void VSKCWindow::settleDataPath() {
   JSKCFrame* settings = config();
-  std::string saved = settings ? settings->stringForLabel(kDataPathKey, "") : std::string();
+  std::string saved = settings ? ZRVFSavedString(*settings, "", kDataPathKey, "") : std::string();
   if (!saved.empty() && LLKFDoesFilePathExists(saved.c_str())) {
     const std::string problem = VSKFDataFolderProblem(saved);
     if (problem.empty()) {

@@ -7,7 +7,6 @@
 #include "app/base/VSKFViewOpening.h"
 #include "app/shell/VSKFWindowCodes.h"
 #include "framework/app/ZRVFHint.h"
-#include "framework/core/LLKFLog.h"
 #include "ui/gl/OGLFValueCoding.h"
 #include "ui/widgets/QELBGroup.h"
 #include "ui/widgets/QELBGraph.h"
@@ -54,9 +53,8 @@ VSKTStatsRecord::VSKTStatsRecord() = default;
 VSKTStatsRecord::~VSKTStatsRecord() = default;
 
 void VSKFWindowSetupCTMStats(VSKTStatsRecord& record, QELBWindow* window, JSKCFrame& config) {
-  if (!config.frameForLabel(kStatsKey) && config.fetchForLabel(kStatsKey))
-    LLKFLog("vesko : the saved state of %s is not a frame; the view starts hidden", kStatsKey);
-  // The statistics hold their frame in the settings from the first start.
+  // The statistics hold their frame in the settings from the first start (one that is not a frame
+  // is said and dropped).
   Ref<JSKCFrame> frame = VSKFConfigMake(config, kStatsKey);
   bool visible = frame && VSKFConfigCheckViewState(*frame, kStatsKey);
   OGLTPoint position =

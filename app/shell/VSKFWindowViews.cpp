@@ -49,7 +49,8 @@ bool isKnownViewKey(std::string_view key) {
 Ref<JSKCFrame> visibleState(JSKCFrame& settings, const char* key) {
   Ref<JSKBValue> saved = settings.fetchForLabel(key);
   if (saved && saved->kind() != JSKBValue::Kind::frame) {
-    LLKFLog("vesko : the saved state of %s is not a frame; the view stays closed", key);
+    LLKFLog("vesko : the saved state of %s is not a frame; the view stays closed and the state is dropped", key);
+    (void)settings.removeForLabel(key);
     return nullptr;
   }
   Ref<JSKCFrame> state = VSKFConfigFind(settings, key);

@@ -4,6 +4,7 @@
 
 #include "app/base/VSKFConfig.h"
 #include "app/base/VSKFPaths.h"
+#include "framework/app/ZRVFSavedValues.h"
 #include "framework/core/JSKCArray.h"
 #include "framework/core/JSKCString.h"
 #include "framework/core/LLKFFiles.h"
@@ -33,12 +34,23 @@ bool VSKTRecents::append(const std::string& path) {
 
 void VSKTRecents::restore(JSKCFrame& config) {
   Ref<JSKCFrame> recents = VSKFConfigMake(config, kRecentsKey);
-  Ref<JSKCArray> items = recents ? recents->arrayForLabel(kItemsKey) : nullptr;
-  if (!items) return;
+  if (!recents || !recents->fetchForLabel(kItemsKey)) return;
+  Ref<JSKCArray> items = recents->arrayForLabel(kItemsKey);
+  if (!items) {
+    ZRVFSavedDrop(*recents, kRecentsKey, kItemsKey, "is not a list");
+    return;
+  }
+  size_t unusable = 0;
   for (size_t i = 0; i < items->count(); ++i) {
     Ref<JSKCString> item = refCast<JSKCString>(items->atIndex(i));
-    if (item && LLKFDoesFilePathExists(item->string().c_str())) (void)append(item->string());
+    if (!item) ++unusable;
+    else if (LLKFDoesFilePathExists(item->string().c_str())) (void)append(item->string());
   }
+  // Entries that are not paths are dropped with the list, which archive() writes anew.
+  if (unusable)
+    ZRVFSavedDrop(
+        *recents, kRecentsKey, kItemsKey,
+        "holds " + std::to_string(unusable) + (unusable == 1 ? " entry that is" : " entries that are") + " not a path");
 }
 
 void VSKTRecents::archive(JSKCFrame& config) const {

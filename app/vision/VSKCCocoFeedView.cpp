@@ -2,6 +2,7 @@
 
 #include "app/base/VSKFPaths.h"
 #include "app/vision/VSKFVisionView.h"
+#include "framework/app/ZRVFSavedValues.h"
 #include "framework/core/LLKCString.h"
 #include "framework/core/LLKFConsole.h"
 #include "framework/core/LLKFLog.h"
@@ -60,7 +61,7 @@ bool VSKCCocoFeedView::build() {
 }
 
 void VSKCCocoFeedView::onAttachedIntoWindow() {
-  const std::string path = config()->stringForLabel(kSourcePath, "");
+  const std::string path = ZRVFSavedString(*config(), alias(), kSourcePath, "");
   Ref<LLKCFSFolder> folder = path.empty() ? nullptr : LLKCFSFolder::folderWithFullPath(path.c_str());
   ZRVBView::onAttachedIntoWindow();
   tell(status(), "");

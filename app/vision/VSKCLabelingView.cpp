@@ -8,6 +8,7 @@
 #include "app/vision/VSKCFileOperations.h"
 #include "app/vision/VSKFVisionPanel.h"
 #include "app/vision/VSKFVisionView.h"
+#include "framework/app/ZRVFSavedValues.h"
 #include "framework/core/LLKCFSFile.h"
 #include "framework/core/LLKCFSFolder.h"
 #include "framework/core/LLKCString.h"
@@ -56,11 +57,13 @@ Ref<VSKCLabelingView> VSKCLabelingView::viewWithSize(OGLTSize size, OGLTPoint po
   record.feed = std::move(feed);
   record.peripheral = record.feed.find("peri") != std::string::npos;
   // Saved settings may come from an older or hand-edited file: taken within their ranges.
-  record.cursor.threshold = VSKFLabelingClampThreshold(config->realForLabel("threshold", 10.0));
-  record.cursor.proximity = VSKFLabelingClampProximity(static_cast<double>(config->uintForLabel("proximity", 5)));
-  record.useImage = config->boolForLabel("use.image", false);
-  record.autoSave = config->boolForLabel("auto.save", false);
-  record.autoNext = config->boolForLabel("auto.next", false);
+  JSKCFrame& saved = *config;
+  record.cursor.threshold = VSKFLabelingClampThreshold(ZRVFSavedReal(saved, alias, "threshold", 10.0));
+  record.cursor.proximity =
+      VSKFLabelingClampProximity(static_cast<double>(ZRVFSavedUint(saved, alias, "proximity", 5)));
+  record.useImage = ZRVFSavedBool(saved, alias, "use.image", false);
+  record.autoSave = ZRVFSavedBool(saved, alias, "auto.save", false);
+  record.autoNext = ZRVFSavedBool(saved, alias, "auto.next", false);
 
   // Until the resource files are read (or when the COCO file cannot be), every category is
   // "null": frames are shown all the same.

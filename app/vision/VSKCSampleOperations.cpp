@@ -2,6 +2,8 @@
 #include "app/vision/VSKCSampleOperations.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iterator>
 #include <mutex>
 
@@ -77,9 +79,12 @@ bool VSKFImageSampleSave(VSKCImageSample& sample, const std::string& path, const
     return false;
   }
   // Outside the monitor: the window goes on answering clicks on the sample while the disk works.
+  errno = 0;
   if (!writer(path, bytes)) {
+    // The system's cause, when the writer left one: "File name too long", "Not a directory", ...
+    const int error = errno;
     LLKFLog("VSKCOperationImageSampleSave - %s could not be written", path.c_str());
-    if (why) *why = "the file cannot be written";
+    if (why) *why = std::string("the file cannot be written") + (error ? std::string(": ") + std::strerror(error) : "");
     return false;
   }
   std::lock_guard lock(sample.monitor());

@@ -65,7 +65,8 @@ Ref<JSKBValue> convert(const Json& json) {
 
 Ref<JSKCReader> JSKCReader::reader() { return adoptRef(new JSKCReader()); }
 
-Ref<JSKCFrame> JSKCReader::readFromString(std::string_view text, std::string* reason) const {
+Ref<JSKCFrame> JSKCReader::readFromString(std::string_view text, std::string* reason,
+                                          std::vector<std::string>* repeated) const {
   auto fail = [reason](std::string why) -> Ref<JSKCFrame> {
     if (reason) *reason = std::move(why);
     return nullptr;
@@ -73,7 +74,7 @@ Ref<JSKCFrame> JSKCReader::readFromString(std::string_view text, std::string* re
   try {
     Json json;
     std::string problem;
-    if (!JSKFParseOrdered(text, &json, JSKDuplicateKeys::keepLast, &problem, maxDepth)) return fail(problem);
+    if (!JSKFParseOrdered(text, &json, JSKDuplicateKeys::keepLast, &problem, maxDepth, repeated)) return fail(problem);
     if (!json.is_object()) return fail("is not a JSON object");
     Ref<JSKBValue> value = convert(json);
     if (!value) return fail("cannot be read: out of memory");

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 class JSKCReader : public LLKBObject {
 public:
@@ -16,7 +17,10 @@ public:
   // empty frame in place of a failure. Reading a file that exists and fails logs the reason with
   // the path.
   Ref<JSKCFrame> readFromPath(const char* path, std::string* reason = nullptr) const;
-  Ref<JSKCFrame> readFromString(std::string_view text, std::string* reason = nullptr) const;
+  // With repeated, the path of each key given twice in one object (the last value is kept) is
+  // added to it ("ui.timeline.visible").
+  Ref<JSKCFrame> readFromString(std::string_view text, std::string* reason = nullptr,
+                                std::vector<std::string>* repeated = nullptr) const;
 
   // A reason of the reader as it reads after the file's name ("labels.json " + it): "is not a
   // JSON object" and "nests deeper than ..." stand as they are, "not JSON at line 3, ..." follows

@@ -26,8 +26,8 @@ std::string plainParseError(std::string text) {
 // up, and keeps each open object's keys in a hash map.
 class Builder : public nlohmann::json_sax<Json> {
 public:
-  Builder(Json* root, JSKDuplicateKeys duplicates, unsigned maxDepth)
-      : root_(root), duplicates_(duplicates), maxDepth_(maxDepth) {}
+  Builder(Json* root, JSKDuplicateKeys duplicates, unsigned maxDepth, std::vector<std::string>* repeated)
+      : root_(root), duplicates_(duplicates), maxDepth_(maxDepth), repeated_(repeated) {}
 
   bool null() override { return value(nullptr); }
   bool boolean(bool flag) override { return value(flag); }
@@ -45,6 +45,7 @@ public:
       problem_ = pathOf(name) + ": is given twice";
       return false;
     }
+    if (!fresh && repeated_) repeated_->push_back(pathOf(name));
     auto& members = object.value->get_ref<Json::object_t&>();
     if (fresh) members.emplace_back(name, nullptr);
     slot_ = &(members.begin() + static_cast<std::ptrdiff_t>(found->second))->second;
@@ -124,6 +125,7 @@ private:
   JSKDuplicateKeys duplicates_;
   unsigned maxDepth_;
   bool tooDeep_ = false;
+  std::vector<std::string>* repeated_;
   std::vector<Open> open_;
   Json* slot_ = nullptr;
   static constexpr int kNumberOverflow = 406;
@@ -202,7 +204,7 @@ std::string problemOf(const Builder& builder, std::string_view text, unsigned ma
 }  // namespace
 
 bool JSKFParseOrdered(std::string_view text, nlohmann::ordered_json* out, JSKDuplicateKeys duplicates,
-                      std::string* error, unsigned maxDepth) {
+                      std::string* error, unsigned maxDepth, std::vector<std::string>* repeated) {
   try {
     // The parser takes a NUL byte for the end of the text, so "1\0junk" would read as 1: only what
     // comes before the first one is parsed, and the byte itself is the problem unless the text
@@ -210,7 +212,7 @@ bool JSKFParseOrdered(std::string_view text, nlohmann::ordered_json* out, JSKDup
     const size_t nul = text.find('\0');
     const std::string_view readable = text.substr(0, nul);
     Json document;
-    Builder builder(&document, duplicates, maxDepth);
+    Builder builder(&document, duplicates, maxDepth, repeated);
     const bool parsed = Json::sax_parse(readable.begin(), readable.end(), &builder);
     if (nul != std::string_view::npos && (parsed || builder.problemAt() > nul)) {
       if (error) *error = nulByteAt(text, nul);

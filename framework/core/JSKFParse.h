@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class JSKDuplicateKeys {
   refuse,    // a key given twice in one object fails the parse, naming it
@@ -17,6 +18,8 @@ enum class JSKDuplicateKeys {
 // C: <what the parser met>", "the number 1e400 at line L, column C is out of range" (beyond a
 // double), "<entry>: is given twice" where entry is the key's path ("processors[2].label"), or
 // "nests deeper than 256 levels at line L, column C" where a value stands deeper than maxDepth
-// levels below the top one (the parse stops there, before the rest is built).
+// levels below the top one (the parse stops there, before the rest is built). With keepLast,
+// *repeated (when given) lists the path of each key given again, in the order met.
 [[nodiscard]] bool JSKFParseOrdered(std::string_view text, nlohmann::ordered_json* out, JSKDuplicateKeys duplicates,
-                                    std::string* error, unsigned maxDepth = std::numeric_limits<unsigned>::max());
+                                    std::string* error, unsigned maxDepth = std::numeric_limits<unsigned>::max(),
+                                    std::vector<std::string>* repeated = nullptr);

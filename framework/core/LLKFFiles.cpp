@@ -1,19 +1,23 @@
 #include "framework/core/LLKFFiles.h"
 
 #include "framework/core/LLKFLog.h"
+#include "framework/core/LLKFRandom.h"
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -103,10 +107,138 @@ extern "C" const char* LLKFStringGetFilenameFromPath(const char* path) {
 
 namespace {
 
-// Writes a temporary file beside the path, then puts it in place: renamed over the path, or,
-// without replace, linked to the path only when nothing is there (link never replaces). False
-// with the reason; *noRoom set when no file could be made beside the path (a folder that cannot
-// be written), *exists when another file was in the way of a new one.
+// The longest name a file may have in a folder (the usual file systems' NAME_MAX).
+constexpr size_t kNameMax = 255;
+// A temporary file's name: "." + the start of the file's name + kPartTag + six random characters.
+constexpr std::string_view kPartTag = ".part-";
+constexpr size_t kPartRandom = 6;
+constexpr size_t kPartStem = kNameMax - 1 - kPartTag.size() - kPartRandom;
+// How many symbolic links one path may lead through (the kernel's own limit).
+constexpr int kMostLinks = 40;
+
+std::string folderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The hidden name a temporary file of the path starts with; it fits in a folder for every name
+// that does (a name near the limit is cut, not lengthened).
+std::string partPrefix(const std::string& path) {
+  return "." + nameOf(path).substr(0, kPartStem) + std::string(kPartTag);
+}
+
+// Whether a name in the path's folder is one of this kit's temporary files for the path.
+bool isPartOf(const std::string& name, const std::string& prefix) {
+  if (name.size() != prefix.size() + kPartRandom || !name.starts_with(prefix)) return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// The file the path leads to once its symbolic links are followed: the path itself when it is no
+// link or nothing is there (a link may lead to a file still to be made). False with errno ELOOP
+// when the links go round in a loop (or lead through more than the kernel follows).
+bool followLinks(const std::string& path, std::string& target) {
+  target = path;
+  for (int links = 0; links <= kMostLinks; ++links) {
+    struct stat info {};
+    if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+    std::string next(static_cast<size_t>(info.st_size > 0 ? info.st_size : 4096) + 1, '\0');
+    const ssize_t length = readlink(target.c_str(), next.data(), next.size());
+    if (length < 0) return true;  // gone meanwhile: written as a path with nothing there
+    next.resize(static_cast<size_t>(length));
+    target = next.starts_with('/') ? next : folderOf(target) + "/" + next;
+  }
+  errno = ELOOP;
+  return false;
+}
+
+// A file being written beside the path, with no name (O_TMPFILE) where the file system allows,
+// else a hidden name (partPrefix) that a later start can recognise as left by a crash. It holds
+// a lock while it lives, so that clearing leftovers never takes a file someone is writing.
+class PartFile {
+public:
+  explicit PartFile(std::string path) : path_(std::move(path)), folder_(folderOf(path_)) {}
+  ~PartFile() {
+    if (fd_ >= 0) close(fd_);
+    if (!name_.empty()) unlink(name_.c_str());
+  }
+  PartFile(const PartFile&) = delete;
+  PartFile& operator=(const PartFile&) = delete;
+
+  // False with errno when no file can be made in the folder.
+  bool open() {
+    // An unnamed file is named through /proc: without it, only a named one can be put in place.
+    static const bool canName = access("/proc/self/fd", X_OK) == 0;
+    fd_ = canName ? ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600) : -1;
+    if (fd_ < 0) {
+      name_ = folder_ + "/" + partPrefix(path_) + std::string(kPartRandom, 'X');
+      fd_ = mkostemp(name_.data(), O_CLOEXEC);
+      if (fd_ < 0) {
+        name_.clear();
+        return false;
+      }
+    }
+    (void)flock(fd_, LOCK_EX | LOCK_NB);
+    return true;
+  }
+  int fd() const { return fd_; }
+  // Gives the complete file a name beside the path first when it has none yet (its lock kept by
+  // fd, still open until close); false with errno.
+  bool name() {
+    if (!name_.empty()) return true;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string candidate = folder_ + "/" + partPrefix(path_) + randomPart();
+      if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        name_ = std::move(candidate);
+        return true;
+      }
+      if (errno != EEXIST) return false;
+    }
+    return false;
+  }
+  // Renames the file over the path (after name()); false with errno.
+  bool replace() {
+    if (rename(name_.c_str(), path_.c_str()) != 0) return false;
+    name_.clear();
+    return true;
+  }
+  // Links the file to the path only when nothing is there (a link never replaces); false with
+  // errno, EEXIST when something is there.
+  bool placeNew() {
+    if (name_.empty()) {
+      const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+      return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    }
+    return link(name_.c_str(), path_.c_str()) == 0;
+  }
+
+private:
+  static std::string randomPart() {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    uint64_t bits = LLKFRandomFreshBits();
+    std::string part(kPartRandom, 'A');
+    for (char& c : part) {
+      c = kAlphabet[bits % (sizeof kAlphabet - 1)];
+      bits /= sizeof kAlphabet - 1;
+    }
+    return part;
+  }
+
+  std::string path_, folder_, name_;
+  int fd_ = -1;
+};
+
+// Writes the bytes to a file beside the path (PartFile), then puts it in place: renamed over the
+// path, or, without replace, linked to the path only when nothing is there. False with the
+// reason; *noRoom set when no file could be made beside the path (a folder that cannot be
+// written), *exists when another file was in the way of a new one.
 bool writeAtomically(const char* path, const void* bytes, size_t length, bool replace, std::string* reason,
                      bool* noRoom, bool* exists) {
   if (exists) *exists = false;
@@ -118,27 +250,23 @@ bool writeAtomically(const char* path, const void* bytes, size_t length, bool re
     errno = EINVAL;
     return fail("cannot write");
   }
-  std::string temporary = std::string(path) + ".XXXXXX";
-  int fd = mkstemp(temporary.data());
-  if (fd < 0) {
+  PartFile part(path);
+  if (!part.open()) {
     if (noRoom) *noRoom = true;
     return fail(std::string("cannot create a file beside ") + path);
   }
   // Keep the mode of the file being replaced; a new file gets the usual 0644.
   struct stat existing {};
-  fchmod(fd, replace && stat(path, &existing) == 0 ? (existing.st_mode & 07777) : 0644);
-  bool written = writeAll(fd, bytes, length) && fsync(fd) == 0;
-  written = (close(fd) == 0) && written;
-  const bool placed =
-      written && (replace ? rename(temporary.c_str(), path) == 0 : link(temporary.c_str(), path) == 0);
+  fchmod(part.fd(), replace && stat(path, &existing) == 0 ? (existing.st_mode & 07777) : 0644);
+  bool written = writeAll(part.fd(), bytes, length) && fsync(part.fd()) == 0;
+  // Placed while the file is still open (its lock held); it was flushed to disk above.
+  const bool placed = written && (replace ? part.name() && part.replace() : part.placeNew());
   const int error = errno;
   if (placed) {
-    if (!replace) unlink(temporary.c_str());
     syncFolderOf(path);
     return true;
   }
   if (exists) *exists = written && error == EEXIST;
-  unlink(temporary.c_str());
   errno = error;
   return fail(std::string("cannot write ") + path);
 }
@@ -192,7 +320,9 @@ bool writeInPlace(const char* path, const void* bytes, size_t length, std::strin
 extern "C" bool LLKFWriteFileAtomically(const char* path, const void* bytes, size_t length) {
   std::string reason;
   if (writeAtomically(path, bytes, length, true, &reason, nullptr, nullptr)) return true;
+  const int error = errno;
   LLKFLog("LLKFWriteFileAtomically : %s", reason.c_str());
+  errno = error;
   return false;
 }
 
@@ -204,33 +334,56 @@ extern "C" bool LLKFWriteNewFileAtomically(const char* path, const void* bytes, 
 }
 
 bool LLKFWriteFileSafely(const char* path, const void* bytes, size_t length, std::string* reason) {
+  std::string target;
+  if (!path || !*path || !followLinks(path, target)) {
+    if (!path || !*path) errno = EINVAL;
+    if (reason) *reason = std::string("cannot write ") + (path ? path : "") + ": " + std::strerror(errno);
+    return false;
+  }
   bool noRoom = false;
-  if (writeAtomically(path, bytes, length, true, reason, &noRoom, nullptr)) return true;
-  if (!noRoom || !LLKFDoesFilePathExists(path)) return false;
-  return writeInPlace(path, bytes, length, reason);
+  if (writeAtomically(target.c_str(), bytes, length, true, reason, &noRoom, nullptr)) return true;
+  if (!noRoom || !LLKFDoesFilePathExists(target.c_str())) return false;
+  return writeInPlace(target.c_str(), bytes, length, reason);
 }
 
 bool LLKFCanWriteFile(const char* path, std::string* reason) {
-  if (!path || !*path) {
-    if (reason) *reason = "no path";
+  std::string target;
+  if (!path || !*path || !followLinks(path, target)) {
+    if (reason) *reason = path && *path ? std::string(path) + ": " + std::strerror(errno) : "no path";
     return false;
   }
   // Tried, not judged from the permissions: an immutable folder refuses even its owner.
-  std::string probe = std::string(path) + ".XXXXXX";
-  int fd = mkstemp(probe.data());
-  if (fd >= 0) {
-    close(fd);
-    unlink(probe.c_str());
-    return true;
-  }
+  if (PartFile(target).open()) return true;
   int error = errno;
-  fd = open(path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  int fd = open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd >= 0) {
     close(fd);
     return true;
   }
-  if (reason) *reason = std::string("no file can be made beside ") + path + ": " + std::strerror(error);
+  if (reason) *reason = std::string("no file can be made beside ") + target + ": " + std::strerror(error);
   return false;
+}
+
+size_t LLKFRemoveWriteLeftovers(const char* path) {
+  std::string target;
+  if (!path || !*path || !followLinks(path, target)) return 0;
+  const std::string folder = folderOf(target), prefix = partPrefix(target);
+  std::error_code error;
+  size_t removed = 0;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (!isPartOf(name, prefix)) continue;
+    // Only a regular file no one holds: a write under way keeps its file locked.
+    const std::string leftover = folder + "/" + name;
+    int fd = open(leftover.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        unlink(leftover.c_str()) == 0)
+      ++removed;
+    close(fd);
+  }
+  return removed;
 }
 
 std::string LLKFFileKindText(unsigned mode) {
@@ -267,6 +420,7 @@ bool LLKFReadFile(const char* path, std::string& contents, std::string* reason, 
   if (!path || !*path) return fail("no path");
   // Opened without waiting, so that a pipe with no writer is refused rather than waited on.
   int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno == ELOOP) return fail("is a symbolic link that leads round in a loop");
   if (fd < 0) return fail(std::string("cannot be read: ") + std::strerror(errno));
   struct FdCloser {
     int fd;

@@ -17,30 +17,41 @@ char* LLKFRelativeToAbsolutePath(const char* path);
 bool LLKFDoesFilePathExists(const char* path);
 // The last part of a path (a pointer into it): "b.json" for "/a/b.json"; null for null.
 const char* LLKFStringGetFilenameFromPath(const char* path);
-// Writes the bytes to a temporary file in the same folder, flushes it to disk and renames it
-// over the path, so a crash never leaves half a file. True when the file is in place.
+// Writes the bytes to a file in the same folder, flushes it to disk and renames it over the path,
+// so a crash never leaves half a file (a symbolic link at the path is replaced, never written
+// through). The file has no name until it is complete where the file system allows (O_TMPFILE),
+// else a hidden one that fits beside every name that fits: "." + the start of the name + ".part-"
+// + six random characters; LLKFRemoveWriteLeftovers clears those a crash left. True when the file
+// is in place; false with errno telling why.
 bool LLKFWriteFileAtomically(const char* path, const void* bytes, size_t length);
 // The same for a file that must not be there yet: never replaces one. False when the file cannot
 // be written, *exists (when given) telling whether that is because something is at the path.
 bool LLKFWriteNewFileAtomically(const char* path, const void* bytes, size_t length, bool* exists);
 }
 
-// Writes the file atomically (LLKFWriteFileAtomically) and, when no file can be made beside it
-// (its folder cannot be written, or holds no free inode), rewrites an existing file in place: the
-// room is taken first and the old text put back when a write fails, so a failure always leaves the
-// old file whole (only a crash in the middle may leave it half written). False with the one
-// reason; nothing is logged unless the old text could not be put back.
+// Writes the file atomically (LLKFWriteFileAtomically) through the symbolic links at the path: the
+// file they lead to is replaced beside itself and the links are kept (links that go round in a
+// loop fail). When no file can be made beside it (its folder cannot be written, or holds no free
+// inode), an existing file is rewritten in place: the room is taken first and the old text put
+// back when a write fails, so a failure always leaves the old file whole (only a crash in the
+// middle may leave it half written). False with the one reason; nothing is logged unless the old
+// text could not be put back.
 bool LLKFWriteFileSafely(const char* path, const void* bytes, size_t length, std::string* reason);
 // Whether LLKFWriteFileSafely could write the path now (a file can be made beside it, or the
 // existing file opened for writing); false with the reason.
 bool LLKFCanWriteFile(const char* path, std::string* reason);
+// Removes the temporary files that writes of the path (through its links, as LLKFWriteFileSafely
+// writes) cut short by a crash left beside it: only files named as this kit names them, and only
+// those that no one is writing now. How many were removed.
+size_t LLKFRemoveWriteLeftovers(const char* path);
 
 // The largest file LLKFReadFile reads: solutions, settings and documents are far smaller.
 inline constexpr size_t kLLKReadFileLimit = size_t{256} << 20;
 
 // The whole file; false when it cannot be read, with the reason ("is a folder", "is not a
-// regular file", "is larger than 256 MiB" or the limit given, "cannot be read: <system error>").
-// Only regular files are read: a pipe would wait for a writer for ever, a device could never end.
+// regular file", "is a symbolic link that leads round in a loop", "is larger than 256 MiB" or the
+// limit given, "cannot be read: <system error>"). Only regular files are read: a pipe would wait
+// for a writer for ever, a device could never end.
 bool LLKFReadFile(const char* path, std::string& contents, std::string* reason = nullptr,
                   size_t limit = kLLKReadFileLimit);
 // What kind of thing a file mode (st_mode) names, as messages say it: "a regular file", "a

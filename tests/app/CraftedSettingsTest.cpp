@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <csignal>
 #include <string>
 
+#include "framework/core/JSKCNumber.h"
 #include "framework/core/JSKCReader.h"
 #include "tests/app/WorkbenchFixture.h"
 #include "tests/support/Sanitized.h"
@@ -99,6 +101,91 @@ TEST_F(CraftedSettingsTest, EveryCraftedFileEndsInTimeAndTheKnownSettingsComeBac
         EXPECT_LE(std::abs(place.y), 32767) << key;
       }
     }
+  }
+}
+
+// One rule for every saved value: what cannot be used is said on standard error with its key,
+// the rest opens, and the value is dropped, so the settings written at the end hold it no more.
+TEST_F(CraftedSettingsTest, EveryValueThatCannotBeUsedIsSaidWithItsKeyAndDropped) {
+  using Saved = std::function<bool(const JSKCFrame&)>;
+  auto member = [](const JSKCFrame& saved, const char* key) { return saved.frameForLabel(key); };
+  auto isBool = [](const Ref<JSKCFrame>& state, const char* label) {
+    Ref<JSKCNumber> flag = state ? refCast<JSKCNumber>(state->fetchForLabel(label)) : nullptr;
+    return flag && flag->form() == JSKCNumber::Form::boolean;
+  };
+  struct Case {
+    const char* name;
+    std::string crafted;            // the members of the settings file
+    std::vector<std::string> said;  // lines the start must say
+    Saved dropped;                  // the settings written at the end no longer hold the values
+  };
+  const Case cases[] = {
+      {"not-objects",
+       R"("ui.window": [1, 2], "load.recents": ["/etc/passwd"], "data.path": ["/tmp"])",
+       {R"(the saved settings have a "ui.window" that is not a JSON object; it is dropped)",
+        R"(the saved settings have a "load.recents" that is not a JSON object; it is dropped)",
+        R"(the saved settings have a "data.path" that is not a string; it is dropped)"},
+       [&](const JSKCFrame& saved) {
+         Ref<JSKBValue> data = saved.fetchForLabel("data.path");
+         return member(saved, "ui.window") && member(saved, "load.recents") && (!data || !data->asArray());
+       }},
+      {"recents-not-paths",
+       R"("load.recents": {"items": [3, {"path": "/tmp"}]}, "ui.gist": {"visible": "yes", "rolled": 0})",
+       {R"(the saved state of load.recents has a "items" that holds 2 entries that are not a path; it is dropped)",
+        R"(the saved state of ui.gist has a "visible" that is not true or false; it is dropped)",
+        R"(the saved state of ui.gist has a "rolled" that is not true or false; it is dropped)"},
+       [&](const JSKCFrame& saved) {
+         Ref<JSKCFrame> gist = member(saved, "ui.gist");
+         return member(saved, "load.recents") && !member(saved, "load.recents")->fetchForLabel("items") &&
+                (!gist || !gist->fetchForLabel("rolled") || isBool(gist, "rolled"));
+       }},
+      {"views-own-settings",
+       R"("ui.timeline": {"visible": true, "hide.kudos": "yes", "hide.links": 1},)"
+       R"( "ui.cocofeed": {"visible": true, "position": {"x": 700, "y": 100}, "src.path": 42},)"
+       R"( "ui.qav.labeling.fovl": {"visible": true, "position": {"x": 100, "y": 400}, "auto.save": "on",)"
+       R"( "threshold": "high", "proximity": -2})",
+       {R"(the saved state of ui.timeline has a "hide.kudos" that is not true or false; it is dropped)",
+        R"(the saved state of ui.timeline has a "hide.links" that is not true or false; it is dropped)",
+        R"(the saved state of ui.cocofeed has a "src.path" that is not a string; it is dropped)",
+        R"(the saved state of ui.qav.labeling.fovl has a "auto.save" that is not true or false; it is dropped)",
+        R"(the saved state of ui.qav.labeling.fovl has a "threshold" that is not a number; it is dropped)",
+        R"(the saved state of ui.qav.labeling.fovl has a "proximity" that is not a whole number of 0 or more)"},
+       [&](const JSKCFrame& saved) {
+         Ref<JSKCFrame> timeline = member(saved, "ui.timeline"), feed = member(saved, "ui.cocofeed"),
+                        labelling = member(saved, "ui.qav.labeling.fovl");
+         return isBool(timeline, "hide.kudos") && isBool(timeline, "hide.links") && feed &&
+                !feed->fetchForLabel("src.path") && isBool(labelling, "auto.save") &&
+                labelling->realForLabel("threshold", -1) >= 0 && labelling->uintForLabel("proximity", 1000) != 1000;
+       }},
+      {"repeated-keys",
+       R"("ui.stats.ctm": {"visible": false, "position": {"x": 30, "y": 140}, "visible": true},)"
+       R"( "ui.gist": {"visible": true}, "ui.gist": {"visible": false})",
+       {R"(gives "ui.gist" more than once; the last value is taken, the others are dropped)",
+        R"(gives "ui.stats.ctm.visible" more than once; the last value is taken, the others are dropped)"},
+       [&](const JSKCFrame& saved) {
+         return member(saved, "ui.stats.ctm")->boolForLabel("visible", false) &&
+                !member(saved, "ui.gist")->boolForLabel("visible", true);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(settings.path() + "/vesko");
+    std::filesystem::create_directories(settings.path() + "/vesko");
+    const std::string text = "{" + c.crafted + "}\n";
+    ASSERT_TRUE(LLKFWriteFileAtomically(configPath().c_str(), text.data(), text.size()));
+    auto program = start({});
+    ScreenRect window;
+    ASSERT_TRUE(WorkbenchFindWindow("vesko", &window));
+    for (const std::string& line : c.said) {
+      EXPECT_TRUE(program->waitForOutput(line)) << line << "\n" << program->output();
+    }
+    (void)capture(("crafted-values-" + std::string(c.name)).c_str(), &window, drawnAt(window, 78, 13));
+    ASSERT_TRUE(program->signal(SIGTERM));
+    EXPECT_EQ(program->waitForExit(kEnding), 0) << program->output();
+    std::string reason;
+    Ref<JSKCFrame> saved = JSKCReader::reader()->readFromPath(configPath().c_str(), &reason);
+    ASSERT_TRUE(saved) << reason;
+    EXPECT_TRUE(c.dropped(*saved)) << fileText(configPath());
   }
 }
 

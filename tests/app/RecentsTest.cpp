@@ -62,7 +62,6 @@ TEST(Recents, RestoresExistingFilesInOrderAndArchivesWithoutLosingEarlierItems) 
   Ref<JSKCArray> items = JSKCArray::array();
   for (const std::string& path : {second, folder.path() + "/gone.json", first})
     (void)items->append(JSKCString::stringWithString(path));
-  (void)items->append(JSKCFrame::frame());
   (void)stored->store(items, "items");
   (void)config->store(stored, "load.recents");
 
@@ -73,7 +72,7 @@ TEST(Recents, RestoresExistingFilesInOrderAndArchivesWithoutLosingEarlierItems) 
   // An empty list keeps the items stored before; a list replaces them.
   VSKTRecents none("/w/etc/vesko");
   none.archive(*config);
-  EXPECT_EQ(config->frameForLabel("load.recents")->arrayForLabel("items")->count(), 4u);
+  EXPECT_EQ(config->frameForLabel("load.recents")->arrayForLabel("items")->count(), 3u);
   recents.archive(*config);
   Ref<JSKCArray> written = config->frameForLabel("load.recents")->arrayForLabel("items");
   ASSERT_EQ(written->count(), 2u);

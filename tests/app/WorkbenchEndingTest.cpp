@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "framework/core/JSKCString.h"
@@ -80,6 +82,110 @@ TEST_F(WorkbenchEndingTest, SIGTERMDuringTheLoadOfManyProcessorsEndsWithoutWaiti
   EXPECT_NE(program->output().find("vesko : ending without waiting for the load of " + many), std::string::npos)
       << program->output();
   EXPECT_TRUE(config()->frameForLabel("ui.stats.ctm")) << "the settings were not written";
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> namesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Whether the process is there and has not ended (a zombie has).
+bool running(pid_t pid) {
+  std::string stat;
+  if (!LLKFReadFile(("/proc/" + std::to_string(pid) + "/stat").c_str(), stat)) return false;
+  const size_t name = stat.rfind(')');
+  return name != std::string::npos && name + 2 < stat.size() && stat[name + 2] != 'Z';
+}
+
+// Whether the process holds open a file of the folder other than the one named (a file being
+// written there, named or not).
+bool writesInto(pid_t pid, const std::string& folder, const std::string& besides) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    const std::string file = std::filesystem::read_symlink(entry.path(), error).string();
+    if (!error && file.starts_with(folder + "/") && file != besides) return true;
+  }
+  return false;
+}
+
+// A kill -9 while the settings are written at the end (a large file takes a while): the last
+// run's file stays whole and nothing else is left in the folder. What a cut save left on a file
+// system that must name the file it writes is removed at the next start, and nothing of the
+// user's; the folder is listed after each step.
+TEST_F(WorkbenchEndingTest, AKillWhileTheSettingsAreWrittenLeavesNothingBesideThem) {
+  writeStatisticsOpenConfig();
+  Ref<JSKCFrame> seeded = config();
+  (void)seeded->store(JSKCString::stringWithString(std::string(size_t{24} << 20, 's')), "large");
+  writeConfig(*seeded);
+  const std::string before = fileText(configPath()), folder = settings.path() + "/vesko";
+
+  ScreenRect window;
+  auto program = start({});
+  ASSERT_TRUE(WorkbenchFindWindow("vesko", &window));
+  (void)capture("ending-killed-while-saving", &window, drawnAt(window, 40, 150));
+  ASSERT_TRUE(program->signal(SIGTERM));
+  bool writing = false;
+  while (!writing && running(program->pid())) writing = writesInto(program->pid(), folder, configPath());
+  ASSERT_TRUE(writing) << "the program ended before its settings could be caught being written";
+  ASSERT_TRUE(program->signal(SIGKILL));
+  (void)program->waitForExit();
+  EXPECT_EQ(namesIn(folder), std::vector<std::string>{"config.json"});
+  EXPECT_TRUE(fileText(configPath()) == before) << "the last run's settings are not whole";
+
+  // Left by a save cut short where files cannot be made without a name, and the user's own copy.
+  std::ofstream(folder + "/.config.json.part-Cut123") << "{\"cut";
+  std::ofstream(folder + "/config.json.backup") << "{}";
+  program = start({});
+  ASSERT_TRUE(WorkbenchFindWindow("vesko", &window));
+  ASSERT_TRUE(program->waitForOutput("removed 1 unfinished copy of " + configPath())) << program->output();
+  ASSERT_TRUE(program->signal(SIGTERM));
+  EXPECT_EQ(program->waitForExit(), 0) << program->output();
+  EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"config.json", "config.json.backup"}));
+  EXPECT_EQ(config()->fetchForLabel("large")->asString()->string().size(), size_t{24} << 20);
+}
+
+// Settings kept in a folder of the user's own and linked into place: a session's change is
+// written into the file the link leads to, and the link stays. A link that leads round in a loop
+// is said as other settings that cannot be used are, set aside and replaced at the end.
+TEST_F(WorkbenchEndingTest, ALinkedSettingsFileIsWrittenThroughItsLink) {
+  const std::string dotfiles = data.path() + "/dotfiles", kept = dotfiles + "/vesko.json";
+  std::filesystem::create_directories(dotfiles);
+  std::filesystem::create_directories(settings.path() + "/vesko");
+  writeStatisticsOpenConfig();
+  std::filesystem::rename(configPath(), kept);
+  std::filesystem::create_symlink(std::filesystem::relative(kept, settings.path() + "/vesko"), configPath());
+  ASSERT_EQ(fileText(configPath()), fileText(kept));
+
+  ScreenRect window;
+  auto program = startDemo(&window);  // loading the demonstration adds it to the recents
+  ASSERT_FALSE(HasFailure());
+  (void)capture("ending-linked-settings", &window, drawnAt(window, 40, 150));
+  ASSERT_TRUE(program->signal(SIGTERM));
+  ASSERT_EQ(program->waitForExit(), 0) << program->output();
+  EXPECT_TRUE(std::filesystem::is_symlink(configPath())) << "the link was replaced by a file";
+  EXPECT_EQ(recents(), std::vector<std::string>{demo}) << program->output();
+  Ref<JSKCFrame> saved = QELFApplicationReadConfig(kept.c_str());
+  ASSERT_TRUE(saved->frameForLabel("ui.stats.ctm"));
+  EXPECT_TRUE(saved->frameForLabel("ui.stats.ctm")->boolForLabel("visible", false));
+  EXPECT_EQ(namesIn(dotfiles), std::vector<std::string>{"vesko.json"});
+
+  std::filesystem::remove(configPath());
+  std::filesystem::create_symlink("config.json", configPath());
+  program = start({});
+  ASSERT_TRUE(WorkbenchFindWindow("vesko", &window));
+  EXPECT_TRUE(
+      program->waitForOutput("is a symbolic link that leads round in a loop); this session starts from the "
+                             "defaults; the file is kept as " +
+                             configPath() + ".unreadable"))
+      << program->output();
+  (void)capture("ending-settings-link-loop", &window, drawnAt(window, 78, 13));
+  ASSERT_TRUE(program->signal(SIGTERM));
+  EXPECT_EQ(program->waitForExit(), 0) << program->output();
+  EXPECT_TRUE(std::filesystem::is_symlink(configPath() + ".unreadable"));
+  EXPECT_TRUE(config()->frameForLabel("ui.window")) << "this session's settings are saved in its place";
 }
 
 }  // namespace

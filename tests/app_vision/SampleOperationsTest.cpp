@@ -158,7 +158,8 @@ TEST_F(SampleOperations, SampleSaveWritesTheSampleIntoTheFolderItIsGiven) {
     EXPECT_FALSE(failed->details().boolForKey("outcome", true));
     Ref<LLKCString> why = failed->details().objectForKeyAs<LLKCString>("why");
     ASSERT_TRUE(why);
-    EXPECT_NE(why->string().find((unwritable / "s2.bin").string()), std::string::npos) << why->string();
+    // The view names the file; the operation says what the system said of it.
+    EXPECT_TRUE(why->string().starts_with("the file cannot be written: ")) << why->string();
     EXPECT_TRUE(stray->touched());
     EXPECT_TRUE(stray->file().empty());
   }

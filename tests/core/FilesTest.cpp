@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
@@ -157,8 +159,10 @@ TEST(Time, ClocksAndFormatting) {
 // grow for ever. Each refusal says why.
 TEST(File, ReadsOnlyRegularFilesOfBoundedSize) {
   TemporaryFolder folder;
-  const std::string plain = folder.file("plain.json"), pipe = folder.file("pipe"), huge = folder.file("huge");
+  const std::string plain = folder.file("plain.json"), pipe = folder.file("pipe"), huge = folder.file("huge"),
+                    loop = folder.file("loop");
   std::ofstream(plain) << "{}";
+  ASSERT_EQ(symlink("loop", loop.c_str()), 0);
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   std::ofstream(huge).close();
   ASSERT_EQ(truncate(huge.c_str(), off_t(kLLKReadFileLimit) + 1), 0);  // sparse: no disk taken
@@ -172,6 +176,7 @@ TEST(File, ReadsOnlyRegularFilesOfBoundedSize) {
       {pipe, false, "is not a regular file"},
       {"/dev/zero", false, "is not a regular file"},
       {huge, false, "is larger than 256 MiB"},
+      {loop, false, "is a symbolic link that leads round in a loop"},
       {folder.file("missing"), false, "cannot be read: No such file or directory"},
   };
   for (const Case& c : cases) {
@@ -265,4 +270,127 @@ TEST(Files, AFullDiskLeavesTheOldFileWholeOrRewritesItInItsOwnRoom) {
     EXPECT_EQ(contents == text, c.written);
     EXPECT_EQ(contents == old, !c.written) << contents.size() << " bytes";
   }
+}
+
+namespace {
+
+std::vector<std::string> namesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string textOf(const std::string& path) {
+  std::string contents;
+  return LLKFReadFile(path.c_str(), contents) ? contents : "(unreadable)";
+}
+
+}  // namespace
+
+// Every name a folder takes can be written, by each writer, whatever its length: the file being
+// written has a name that fits too (or none), and nothing is left beside the file.
+TEST(Files, EveryNameThatFitsIsWrittenAtomically) {
+  using Writer = bool (*)(const std::string&, const std::string&);
+  const std::pair<const char*, Writer> writers[] = {
+      {"replacing", [](const std::string& p,
+                       const std::string& t) { return LLKFWriteFileAtomically(p.c_str(), t.data(), t.size()); }},
+      {"new", [](const std::string& p,
+                 const std::string& t) { return LLKFWriteNewFileAtomically(p.c_str(), t.data(), t.size(), nullptr); }},
+      {"safely",
+       [](const std::string& p, const std::string& t) {
+         std::string reason;
+         return LLKFWriteFileSafely(p.c_str(), t.data(), t.size(), &reason);
+       }},
+  };
+  for (const auto& [what, write] : writers)
+    for (size_t length : {size_t{1}, size_t{244}, size_t{249}, size_t{255}}) {
+      SCOPED_TRACE(std::string(what) + ", a name of " + std::to_string(length) + " bytes");
+      TemporaryFolder temp;
+      // A 251-byte image name and its ".bin" make the longest name a folder takes.
+      const std::string name = length > 4 ? std::string(length - 4, 'n') + ".bin" : "n";
+      EXPECT_TRUE(write(temp.file(name), "first"));
+      EXPECT_EQ(textOf(temp.file(name)), "first");
+      if (std::string(what) != "new") {
+        EXPECT_TRUE(write(temp.file(name), "second"));
+        EXPECT_EQ(textOf(temp.file(name)), "second");
+      }
+      EXPECT_EQ(namesIn(temp.path()), std::vector<std::string>{name});
+    }
+}
+
+// The settings may be a link into a folder of the user's own: they are written through it, the
+// link kept (however it leads: relatively, through another link, to a file still to be made);
+// links that go round in a loop are refused with the reason. The plain atomic writer still
+// replaces a link in its way.
+TEST(Files, TheSafeWriterWritesThroughSymbolicLinks) {
+  TemporaryFolder temp;
+  std::filesystem::create_directories(temp.file("dotfiles"));
+  std::filesystem::create_directories(temp.file("settings"));
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link, where it leads
+    std::string target;                                      // the file written; "": none
+  };
+  const Case cases[] = {
+      {"absolute", {{"settings/a.json", temp.file("dotfiles/a.json")}}, "dotfiles/a.json"},
+      {"relative", {{"settings/b.json", "../dotfiles/b.json"}}, "dotfiles/b.json"},
+      {"through another link",
+       {{"settings/c.json", "c2.json"}, {"settings/c2.json", "../dotfiles/c.json"}},
+       "dotfiles/c.json"},
+      {"to a file still to be made", {{"settings/d.json", "../dotfiles/new-d.json"}}, "dotfiles/new-d.json"},
+      {"in a loop", {{"settings/e.json", "e2.json"}, {"settings/e2.json", "e.json"}}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& [link, to] : c.links) ASSERT_EQ(symlink(to.c_str(), temp.file(link).c_str()), 0);
+    if (!c.target.empty() && c.target.find("new-") == std::string::npos)
+      ASSERT_TRUE(LLKFWriteFileAtomically(temp.file(c.target).c_str(), "old", 3));
+    const std::string path = temp.file(c.links.front().first);
+    std::string reason;
+    EXPECT_TRUE(LLKFCanWriteFile(path.c_str(), &reason) == !c.target.empty()) << reason;
+    const bool written = LLKFWriteFileSafely(path.c_str(), "new", 3, &reason);
+    EXPECT_EQ(written, !c.target.empty()) << reason;
+    for (const auto& [link, to] : c.links)
+      EXPECT_TRUE(std::filesystem::is_symlink(temp.file(link))) << link << " is kept as a link";
+    if (c.target.empty()) {
+      EXPECT_NE(reason.find("Too many levels of symbolic links"), std::string::npos) << reason;
+      continue;
+    }
+    EXPECT_EQ(textOf(temp.file(c.target)), "new");
+  }
+  // Nothing is left beside the files written.
+  EXPECT_EQ(namesIn(temp.file("dotfiles")), (std::vector<std::string>{"a.json", "b.json", "c.json", "new-d.json"}));
+
+  ASSERT_TRUE(LLKFWriteFileAtomically(temp.file("settings/a.json").c_str(), "replaced", 8));
+  EXPECT_FALSE(std::filesystem::is_symlink(temp.file("settings/a.json")));
+  EXPECT_EQ(textOf(temp.file("dotfiles/a.json")), "new");
+}
+
+// What a write cut short by a crash leaves beside the file is removed at the next call, through
+// the file's links; nothing else is: files of the user, of another file, or of a write under way.
+TEST(Files, OnlyTheLeftoversOfCutWritesAreRemoved) {
+  TemporaryFolder temp;
+  std::filesystem::create_directories(temp.file("dotfiles"));
+  ASSERT_EQ(symlink("dotfiles/config.json", temp.file("config.json").c_str()), 0);
+  const std::string leftover = ".config.json.part-Ab12Cd";
+  const std::vector<std::string> kept = {
+      "config.json",          "config.json.backup",      "config.json.6D82V6",       ".config.json.part-Ab12Cd.old",
+      ".config.json.part-Ab", ".other.json.part-Ab12Cd", ".config.json.part-Held01", ".config.json.part-Folder"};
+  const std::string folder = temp.file("dotfiles");
+  for (const std::string& name : kept)
+    if (name != ".config.json.part-Folder") std::ofstream(folder + "/" + name) << name;
+  std::filesystem::create_directories(folder + "/.config.json.part-Folder");
+  std::ofstream(folder + "/" + leftover) << "a cut write";
+  // A write under way holds its file locked.
+  const int held = open((folder + "/.config.json.part-Held01").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+  EXPECT_EQ(LLKFRemoveWriteLeftovers(temp.file("config.json").c_str()), 1u);
+  std::vector<std::string> expected = kept;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(namesIn(folder), expected);
+  close(held);
+  EXPECT_EQ(LLKFRemoveWriteLeftovers(temp.file("config.json").c_str()), 1u) << "released, the held one goes too";
 }

@@ -1,9 +1,14 @@
 #include "ui/widgets/QELBApplication.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "framework/core/JSKCReader.h"
 #include "framework/core/JSKCWriter.h"
@@ -47,6 +52,29 @@ std::string freeAsideName(const std::string& path) {
     if (!std::filesystem::exists(name, error) && !error) return name;
   }
   return {};
+}
+
+// Whether a settings file is there to be read: something that stat finds, or links that go round
+// in a loop (unusable, and said so). A link to a file still to be made is no file yet.
+bool settingsFileIsThere(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 || errno == ELOOP;
+}
+
+// What a save cut short (a crash, a kill) left beside the settings file.
+void clearLeftovers(const std::string& path) {
+  if (const size_t removed = LLKFRemoveWriteLeftovers(path.c_str()))
+    LLKFLog("QELBApplication : removed %zu unfinished %s of %s that an interrupted save left", removed,
+            removed == 1 ? "copy" : "copies", path.c_str());
+}
+
+// A key given twice: the last value is taken, the others are said and dropped.
+void sayRepeatedKeys(const std::string& path, std::vector<std::string> repeated) {
+  std::sort(repeated.begin(), repeated.end());
+  repeated.erase(std::unique(repeated.begin(), repeated.end()), repeated.end());
+  for (const std::string& key : repeated)
+    LLKFLog("QELBApplication : %s gives \"%s\" more than once; the last value is taken, the others are dropped",
+            path.c_str(), key.c_str());
 }
 
 }  // namespace
@@ -114,9 +142,13 @@ void QELBApplication::onStarting() {
   std::string path = configPath();
   Ref<JSKCFrame> config;
   std::string unreadable;  // why the saved settings cannot be used, said on screen below
-  if (!path.empty() && LLKFDoesFilePathExists(path.c_str())) {
-    std::string why;
-    config = JSKCReader::reader()->readFromPath(path.c_str(), &why);
+  if (!path.empty()) clearLeftovers(path);
+  if (!path.empty() && settingsFileIsThere(path)) {
+    std::string why, text;
+    std::vector<std::string> repeated;
+    if (LLKFReadFile(path.c_str(), text, &why)) config = JSKCReader::reader()->readFromString(text, &why, &repeated);
+    text = std::string();
+    sayRepeatedKeys(path, repeated);
     if (!config) {
       // Kept aside for the user: the settings written at stop must not replace it unseen, nor
       // may it replace a file kept aside before.

@@ -2,14 +2,15 @@
 // The single application object of a program built on the UI library: a looper that owns the
 // job scheduler and the settings frame. At start it reads the settings from
 // <preferences>/<name>/config.json and routes SIGINT to an orderly stop; at stop it writes the
-// settings back (atomically; in place when its folder takes no new file) and gives SIGINT its
-// default action again. Settings that cannot be saved are known, and logged, at start.
+// settings back (atomically, through a symbolic link that stands for the file; in place when its
+// folder takes no new file) and gives SIGINT its default action again. Settings that cannot be
+// saved are known, and logged, at start, when the unfinished copies that an interrupted save left
+// beside the file are removed. A key given twice is logged; its last value is taken.
 //
-// A settings file that does not parse is renamed aside (config.json.unreadable, or .unreadable.1
-// and on when that is taken) and logged, so it is never overwritten silently; a failed write is
-// logged. SIGINT only raises a flag (the one thing a signal handler may safely do); the
-// application notices it within a tenth of a second and stops. A subclass that overrides onPeriod calls this class's
-// first.
+// A settings file that does not parse (or links that go round in a loop) is renamed aside
+// (config.json.unreadable, or .unreadable.1 and on when that is taken) and logged, so it is never overwritten silently;
+// a failed write is logged. SIGINT only raises a flag (the one thing a signal handler may safely do); the application
+// notices it within a tenth of a second and stops. A subclass that overrides onPeriod calls this class's first.
 #include <cstdint>
 #include <string>
 

@@ -12,10 +12,21 @@ namespace dataset {
 
 namespace {
 
-// A hidden name beside the path for this run: ".<name>.<tag>.<pid>".
-std::string besideName(const std::string& path, const char* tag) {
+// The longest start of a file's name that a name beside it keeps: every name that fits in its
+// folder must leave room for the tag, the file's place in the batch and the process.
+constexpr size_t kBesideNameStart = 32;
+
+// A hidden name beside the path for the index-th file of this run: ".<start of name>.<tag><index>.<pid>",
+// short enough for any folder whatever the name's length (cut between characters).
+std::string besideName(const std::string& path, const char* tag, size_t index) {
   const std::filesystem::path place(path);
-  return (place.parent_path() / ("." + place.filename().string() + "." + tag + "." + std::to_string(getpid())))
+  std::string start = place.filename().string();
+  if (start.size() > kBesideNameStart) {
+    size_t cut = kBesideNameStart;
+    while (cut > 0 && (static_cast<unsigned char>(start[cut]) & 0xC0) == 0x80) --cut;
+    start.resize(cut);
+  }
+  return (place.parent_path() / ("." + start + "." + tag + std::to_string(index) + "." + std::to_string(getpid())))
       .string();
 }
 
@@ -56,14 +67,14 @@ bool writeFilesTogether(const std::vector<PlannedFile>& files, std::string* why)
     return false;
   };
   for (const PlannedFile& file : files) {
-    fresh.push_back(besideName(file.path, "new"));
+    fresh.push_back(besideName(file.path, "new", fresh.size()));
     if (!writeNew(fresh.back(), file.bytes, file.path)) {
       fresh.pop_back();
       return fail(file.path);
     }
   }
   for (const PlannedFile& file : files) {
-    aside.push_back(besideName(file.path, "old"));
+    aside.push_back(besideName(file.path, "old", aside.size()));
     // A second name for what is there (a link itself, not its target); nothing there is kept as "".
     if (linkat(AT_FDCWD, file.path.c_str(), AT_FDCWD, aside.back().c_str(), 0) != 0) {
       if (errno != ENOENT) {
