@@ -126,8 +126,8 @@ TEST_F(CraftedSettingsTest, EveryValueThatCannotBeUsedIsSaidWithItsKeyAndDropped
         R"(the saved settings have a "load.recents" that is not a JSON object; it is dropped)",
         R"(the saved settings have a "data.path" that is not a string; it is dropped)"},
        [&](const JSKCFrame& saved) {
-         Ref<JSKBValue> data = saved.fetchForLabel("data.path");
-         return member(saved, "ui.window") && member(saved, "load.recents") && (!data || !data->asArray());
+         Ref<JSKBValue> dataPath = saved.fetchForLabel("data.path");
+         return member(saved, "ui.window") && member(saved, "load.recents") && (!dataPath || !dataPath->asArray());
        }},
       {"recents-not-paths",
        R"("load.recents": {"items": [3, {"path": "/tmp"}]}, "ui.gist": {"visible": "yes", "rolled": 0})",

@@ -344,8 +344,9 @@ TEST(Files, TheSafeWriterWritesThroughSymbolicLinks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const auto& [link, to] : c.links) ASSERT_EQ(symlink(to.c_str(), temp.file(link).c_str()), 0);
-    if (!c.target.empty() && c.target.find("new-") == std::string::npos)
+    if (!c.target.empty() && c.target.find("new-") == std::string::npos) {
       ASSERT_TRUE(LLKFWriteFileAtomically(temp.file(c.target).c_str(), "old", 3));
+    }
     const std::string path = temp.file(c.links.front().first);
     std::string reason;
     EXPECT_TRUE(LLKFCanWriteFile(path.c_str(), &reason) == !c.target.empty()) << reason;
