@@ -254,8 +254,7 @@ TEST_F(LabelingSavesTest, ADataFolderRemovedInTheMiddleOfASessionLosesNoLabellin
   const auto lastRow = [&](const std::vector<uint8_t>& rgb) {
     for (int y = kSave.y + 48; y < kSave.y + 60; ++y)
       for (int x = 0; x < 480; ++x)
-        if (const uint8_t* p = &rgb[(static_cast<size_t>(y) * window.w + x) * 3]; p[0] > 140 && p[1] > 140)
-          return true;
+        if (const uint8_t* p = &rgb[(static_cast<size_t>(y) * window.w + x) * 3]; p[0] > 140 && p[1] > 140) return true;
     return false;
   };
   EXPECT_TRUE(lastRow(shot("saves-removed-not-saved", lastRow))) << program->output();
