@@ -270,8 +270,8 @@ private:
   // when it cannot be.
   bool remakeSampleFolder(const std::string& folder);
   // Saves the changed sample that could not be saved in its place into the default data folder's
-  // sample folder, else its "rescued" folder, never over a file there; the file written, "" when
-  // none could be.
+  // sample folder, else its "rescued" (then "rescued-2", ...) folder, never over a file there; the
+  // file written, "" when none could be.
   std::string rescue(VSKCImageSample& sample, const std::string& failedPath);
   // The status of a frame just shown: its objects and what became of its saved labelling.
   void tellShown();

@@ -23,6 +23,8 @@ constexpr const char* kStaysChanged = "; it stays changed, save it again or reve
 // that, and a path there must leave room for what is said of it.
 constexpr size_t kStatusPathMax = 48;
 constexpr size_t kStatusPathHead = 16;
+// How many places a sample that cannot be saved where it belongs is tried in at the close.
+constexpr size_t kRescueFolders = 1000;
 
 bool continuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -87,7 +89,12 @@ std::string VSKCLabelingView::rescue(VSKCImageSample& sample, const std::string&
   if (defaultData.empty()) return {};
   const std::string sub = "/qav/" + sampleFolderName();
   const VSKSampleFileWriter& writer = record_.writer ? record_.writer : VSKFSampleFileWriteAtomically;
-  for (const std::string& folder : {defaultData + sub, defaultData + "/rescued" + sub}) {
+  // Images of one name may be kept again and again (every generated dataset names its scenes
+  // alike): "rescued", then "rescued-2", "rescued-3"... until one has no file of that name.
+  for (size_t place = 0; place < kRescueFolders; ++place) {
+    const std::string folder =
+        place == 0 ? defaultData + sub
+                   : defaultData + "/rescued" + (place == 1 ? std::string() : "-" + std::to_string(place)) + sub;
     const std::string path = VSKFImageSamplePath(folder, sample.name());
     std::error_code error;
     std::string why;

@@ -249,14 +249,15 @@ TEST_F(LabelingSavesTest, ADataFolderRemovedInTheMiddleOfASessionLosesNoLabellin
   ASSERT_TRUE(WorkbenchClick(kImage.x + 200, kImage.y + 160));
   ASSERT_TRUE(WorkbenchClick(kSave.x, kSave.y));
   EXPECT_TRUE(program->waitForOutput(file + " could not be written")) << program->output();
-  // The message's last words ("move on") lie on a row of their own below the controls.
-  (void)shot("saves-removed-not-saved", [&](const std::vector<uint8_t>& rgb) {
-    for (int y = kSave.y + 20; y < kSave.y + 80; ++y)
+  // The message's last words ("move on") lie on a third row of their own below the controls (its
+  // text is the view's grey, about 160, on about 80).
+  const auto lastRow = [&](const std::vector<uint8_t>& rgb) {
+    for (int y = kSave.y + 48; y < kSave.y + 60; ++y)
       for (int x = 0; x < 480; ++x)
-        if (const uint8_t* p = &rgb[(static_cast<size_t>(y) * window.w + x) * 3]; p[0] > 180 && p[1] > 180)
-          return true;
+        if (const uint8_t* p = &rgb[(static_cast<size_t>(y) * window.w + x) * 3]; p[0] > 140 && p[1] > 140) return true;
     return false;
-  });
+  };
+  EXPECT_TRUE(lastRow(shot("saves-removed-not-saved", lastRow))) << program->output();
   quit(*program);
   const std::string rescued = samples() + "/" + scenes[0].name + ".bin";
   EXPECT_NE(program->output().find("could not be saved as " + file), std::string::npos) << program->output();

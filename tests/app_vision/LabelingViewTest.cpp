@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <utility>
 
 #include "app/base/VSKFPaths.h"
@@ -559,6 +560,36 @@ TEST_F(LabelingViewTest, AChangedSampleIsSavedAsTheViewLeavesTheWindow) {
   Ref<VSKCImageSample> kept = VSKCImageSample::sampleFromPath(rescued);
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->objects()[0], 3u);
+}
+
+// Images of one name (every generated dataset names its scenes alike) labelled while the data
+// folder cannot be written, one view closing after another: each labelling is kept in a file the
+// log names, and none takes the place of one kept before.
+TEST_F(LabelingViewTest, EveryLabellingKeptAtCloseHasAFileOfItsOwn) {
+  open("{}");
+  std::map<std::string, uint64_t> kept;
+  for (uint64_t label : {3, 4, 5, 6}) {
+    SCOPED_TRACE(label);
+    if (label != 3) {
+      ASSERT_TRUE(window->attach(view));
+      send(kVSKLabelingNext);
+    }
+    dataFolder(kNowhere);
+    showChangedSample("stuck", label);
+    OutputCapture log;
+    ASSERT_TRUE(window->detach(view));
+    const std::string said = log.text(), before = "it was saved as ", after = " instead";
+    const size_t from = said.find(before), to = said.find(after, from);
+    ASSERT_NE(to, std::string::npos) << said;
+    const std::string path = said.substr(from + before.size(), to - from - before.size());
+    EXPECT_EQ(fs::path(path).filename(), "stuck.bin") << "a kept file is named after its image";
+    EXPECT_TRUE(kept.emplace(path, label).second) << path << " held an earlier labelling";
+  }
+  for (const auto& [path, label] : kept) {
+    Ref<VSKCImageSample> read = VSKCImageSample::sampleFromPath(path);
+    ASSERT_TRUE(read) << path;
+    EXPECT_EQ(read->objects()[0], label) << path;
+  }
 }
 
 // The data folder removed while the program runs: a save into it makes its sample folder again,
