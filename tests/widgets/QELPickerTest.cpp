@@ -358,12 +358,28 @@ TEST_F(PickerTest, APathLongerThanTheBoxShowsItsEndAndComesBackWhole) {
   EXPECT_FALSE(picker->pathBox()->refusing()) << "browsing a deep folder refuses nothing";
   EXPECT_EQ(picker->path(), deep);
 
-  picker->onMessaged(typed(picker->pathBox()->value()));
-  EXPECT_TRUE(window->pumpUntil([&] { return !picker->listing(); }));
+  // Typed in the box as a person does: a click, then keys; Enter commits.
+  QELBTextbox& box = *picker->pathBox();
+  auto press = [&](int32_t code) {
+    window->key(code, kOGLActionPress);
+    window->key(code, kOGLActionRelease);
+    window->frame();
+  };
+  auto enter = [&](std::u32string_view added) {
+    window->click(box.localToWorld({box.size().w / 2, box.size().h / 2}));
+    press(kOGLKeyEnd);
+    for (char32_t c : added) window->character(static_cast<uint32_t>(c));
+    window->frame();
+    press(kOGLKeyEnter);
+    EXPECT_TRUE(window->pumpUntil([&] {
+      window->frame();
+      return !picker->listing();
+    }));
+  };
+  enter(U"");
   EXPECT_FALSE(window->locate("dialog")) << "the shown path opens as it stands";
   EXPECT_EQ(picker->path(), deep);
-  picker->onMessaged(typed(picker->pathBox()->value() + "/c"));
-  EXPECT_TRUE(window->pumpUntil([&] { return !picker->listing(); }));
+  enter(U"/c");
   EXPECT_FALSE(window->locate("dialog"));
   EXPECT_EQ(picker->path(), deep + "/c");
   EXPECT_EQ(picker->pathBox()->value(), "\u2026/" + last + "/c");

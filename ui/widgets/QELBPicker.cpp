@@ -82,6 +82,11 @@ void QELBPicker::setPath(const std::string& path) {
 }
 
 void QELBPicker::showPath(const std::string& path) {
+  showInBox(path);
+  shownPath_ = pathBox_->value();
+}
+
+void QELBPicker::showInBox(const std::string& path) {
   // A path longer than the box shows its end, where the folder's own name is, after "…" for the
   // head: browsing a deep folder is no refusal, and the box never shows a path cut at its end.
   const size_t capacity = pathBox_->capacity();
@@ -218,8 +223,8 @@ void QELBPicker::onPathTyped(const LLKCMessage& message) {
   Ref<LLKCString> typed = message.details().objectForKeyAs<LLKCString>("value");
   if (!typed || typed->string().empty()) return;
   std::string text = typed->string();
-  // The shown path, as it stands or edited after its "…", is the current folder's path.
-  if (folder_ && text == pathBox_->value() && text.starts_with(kHiddenHead)) text = path();
+  // The shown path, as it stands or edited after its "…", stands for the whole path.
+  if (folder_ && text == shownPath_ && text.starts_with(kHiddenHead)) text = path();
   else if (!hiddenHead_.empty() && text.starts_with(kHiddenHead)) text = hiddenHead_ + text.substr(kHiddenHead.size());
   std::string absolute = absolutePath(text);
   Ref<LLKCFSFolder> folder = absolute.empty() ? nullptr : LLKCFSFolder::folderWithFullPath(absolute.c_str());

@@ -108,13 +108,15 @@ private:
   void stopWorker();
   void onListed(const LLKCMessage& batch);
   void onPathTyped(const LLKCMessage& message);
+  void showInBox(const std::string& path);
 
   Ref<QELBPickerWorker> worker_;
   Ref<QELCPickerLink> link_;
   Ref<LLKCMessage> onSelect_, onCancel_;
   Ref<LLKCFSFolder> folder_;
-  // The head of the current path that "…" stands for in the path box; "" when it shows whole.
-  std::string hiddenHead_;
+  // The head of the current path that "…" stands for in the path box ("" when it shows whole),
+  // and what the box showed of the path.
+  std::string hiddenHead_, shownPath_;
   Ref<QELBWidget> target_;
   // When and where a click on a folder row last opened a folder: a click on a row at that place
   // within kQELDoubleClickTime after it is the second half of that double click.
