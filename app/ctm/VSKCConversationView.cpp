@@ -164,8 +164,11 @@ void VSKCConversationView::onResized() {
   VSKTConversationRecord& r = record_;
   OGLTRect s = space();
   float w = s.right - s.left, h = s.bottom - s.top;
-  r.textbox->setSize({w, kTextboxHeight});
+  // The box takes the width inside the controls' inset, so its outline and the ends of its
+  // rows stay inside the view.
   r.controls->setSize({w, kControlsHeight});
+  const OGLTRect inside = r.controls->space();
+  r.textbox->setSize({std::max(0.0f, inside.right - inside.left), kTextboxHeight});
   float canvasHeight = std::max(0.0f, h - kControlsHeight);
   r.feedArea = {w, canvasHeight};
   r.canvas->setFrame({0, 0, w, canvasHeight});

@@ -30,6 +30,14 @@ int alertPixels(const std::vector<uint8_t>& rgb, const ScreenRect& window, const
   return found;
 }
 
+// The box lies whole inside the view: the right side of its alert outline shows, a column of
+// alert pixels down most of the box, within the view's right border (x 654).
+bool outlineWhole(const std::vector<uint8_t>& rgb, const ScreenRect& window) {
+  for (int x = kInputBox.x + kInputBox.w - 16; x < kInputBox.x + kInputBox.w; ++x)
+    if (alertPixels(rgb, window, {x, kInputBox.y, 1, kInputBox.h}) > 40) return true;
+  return false;
+}
+
 class ConversationInputWorkbenchTest : public WorkbenchFixture {
 protected:
   // A check for capture: the box's outline and the note show the full state, or neither does.
@@ -71,7 +79,9 @@ TEST_F(ConversationInputWorkbenchTest, APasteThatMeetsTheCapacityShowsTheFullSta
     const std::string offer = "printf '%s' '" + c.pasted + "' | xclip -selection clipboard -loops 1 >/dev/null 2>&1";
     ASSERT_EQ(std::system(offer.c_str()), 0);
     ASSERT_TRUE(input(std::string("key ") + kOGLTestTypeDelay + " ctrl+v"));
-    EXPECT_TRUE(showsFull(window, true)(capture(c.name, &window, showsFull(window, true))));
+    const std::vector<uint8_t> full = capture(c.name, &window, showsFull(window, true));
+    EXPECT_TRUE(showsFull(window, true)(full));
+    EXPECT_TRUE(outlineWhole(full, window)) << "the box's right side is cut off by the view's border";
     ASSERT_TRUE(input(std::string("key ") + kOGLTestTypeDelay + " ctrl+a ctrl+c sleep 0.2"));
     EXPECT_EQ(OGLTestClipboardOfOtherClient(), c.kept);
   }
@@ -93,7 +103,9 @@ TEST_F(ConversationInputWorkbenchTest, ALongAnswerSuggestedByTheSolutionShowsThe
   ASSERT_TRUE(program->waitForOutput("loaded " + solution)) << program->output();
   ScreenRect window;
   ASSERT_TRUE(WorkbenchFindWindow("vesko", &window));
-  EXPECT_TRUE(showsFull(window, true)(capture("suggested-long-answer", &window, showsFull(window, true))));
+  const std::vector<uint8_t> full = capture("suggested-long-answer", &window, showsFull(window, true));
+  EXPECT_TRUE(showsFull(window, true)(full));
+  EXPECT_TRUE(outlineWhole(full, window)) << "the box's right side is cut off by the view's border";
   ASSERT_TRUE(program->signal(SIGTERM));
   EXPECT_EQ(program->waitForExit(), 0) << program->output();
 }

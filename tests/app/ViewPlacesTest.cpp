@@ -98,8 +98,11 @@ TEST_F(ViewPlacesTest, EveryViewStaysWhereADragOrAFlickReleasedIt) {
     OGLTPoint at;  // its place in the layout
   };
   // The lower row first: the upper views moved down then lie over none of the grips still to take.
-  const View views[] = {{"ui.timeline", {670, 374}}, {"ui.stats.ctm", {1380, 374}}, {"ui.gist", {1110, 34}},
-                        {"ui.expression", {670, 34}}, {"ui.conversation", {10, 34}}};
+  const View views[] = {{"ui.timeline", {670, 374}},
+                        {"ui.stats.ctm", {1380, 374}},
+                        {"ui.gist", {1110, 34}},
+                        {"ui.expression", {670, 34}},
+                        {"ui.conversation", {10, 34}}};
   const OGLTPoint elsewhere{1555, 30};  // the background right of the views, below the menu bar
   for (const View& view : views) {
     SCOPED_TRACE(view.key);
@@ -151,6 +154,31 @@ TEST_F(ViewPlacesTest, ADragFromAViewsBodyNeverMovesTheView) {
   }
 }
 
+// From the demonstration's layout, the conversation and the expression viewer are dragged by
+// their title bars up to the window's top: each stops with its title bar below the menu bar (y 26),
+// where an edge drag stops and where the next start shows it, its ≡ menu within reach.
+TEST_F(ViewPlacesTest, ATitleBarDraggedToTheWindowsTopStaysBelowTheMenuBar) {
+  auto program = start({"--layout", sourcePath("etc/layouts/demo.json"), demo});
+  ASSERT_TRUE(program->waitForOutput("loaded " + demo)) << program->output();
+  ScreenRect window;
+  (void)capture("places-top-0", &window, drawnAt(window, 1400, 384));
+  struct View {
+    const char* key;
+    OGLTPoint grip;  // on its title bar in the layout
+    float left;
+  };
+  const View views[] = {{"ui.conversation", {300, 42}, 10}, {"ui.expression", {885, 42}, 670}};
+  for (const View& view : views) ASSERT_TRUE(input(steppedDrag(view.grip, {view.grip.x, 0}, 17) + " sleep 0.2"));
+  (void)capture("places-top-1", &window);
+  quit(*program);
+  for (const View& view : views) {
+    SCOPED_TRACE(view.key);
+    const OGLTRect frame = saved(view.key);
+    EXPECT_EQ(frame.left, view.left);
+    EXPECT_EQ(frame.top, 26);
+  }
+}
+
 // A menu of the menu bar opened over the demonstration's layout lies over the views for as long as
 // it is open: the conversation's title bar right of it stays drawn where it was (the views below
 // the bar used to be pushed down below the open list), and the conversation is saved where it was.
@@ -164,9 +192,8 @@ TEST_F(ViewPlacesTest, AnOpenMenuOfTheMenuBarPushesNoViewDown) {
   const std::vector<uint8_t> before = WorkbenchGrab(window);
   const ScreenRect list{60, 40, 80, 130}, title{300, 37, 300, 16};
   ASSERT_TRUE(input("click 1 sleep 0.3"));
-  const std::vector<uint8_t> open = capture("places-menu-1", &window, [&](const std::vector<uint8_t>& rgb) {
-    return changedIn(rgb, before, window, list);
-  });
+  const std::vector<uint8_t> open = capture(
+      "places-menu-1", &window, [&](const std::vector<uint8_t>& rgb) { return changedIn(rgb, before, window, list); });
   ASSERT_TRUE(changedIn(open, before, window, list)) << "the list of \"Commands\" is drawn";
   EXPECT_FALSE(changedIn(open, before, window, title)) << "the conversation's title bar stays";
   ASSERT_TRUE(input(at(1000, 600) + " sleep 0.1 key Escape sleep 0.3"));
@@ -230,9 +257,9 @@ TEST_F(ViewPlacesTest, AnEdgeDragMovesThatEdgeAloneAndKeepsTheTitleBarInTheWindo
     float expected;  // where that edge is then
   };
   const Pull pulls[] = {
-      {top, 25, 200},    {bottom, -40, 800}, {right, -30, 844}, {left, 30, 200},   // in: at the minimum already
-      {right, 60, 904},  {left, -40, 160},   {bottom, 50, 850}, {top, -30, 170},   // out
-      {left, 25, 185},   {top, 20, 190},     {right, -25, 879}, {bottom, -25, 825},  // in again
+      {top, 25, 200},   {bottom, -40, 800}, {right, -30, 844}, {left, 30, 200},     // in: at the minimum already
+      {right, 60, 904}, {left, -40, 160},   {bottom, 50, 850}, {top, -30, 170},     // out
+      {left, 25, 185},  {top, 20, 190},     {right, -25, 879}, {bottom, -25, 825},  // in again
       {top, -300, 26},  // past the window's top: at the bottom of the menu bar
   };
   OGLTRect f{200, 200, 844, 800};
@@ -345,8 +372,8 @@ TEST_F(ViewPlacesTest, AWindowMadeSmallerBringsTheGripsOfTheViewsItHidesWithinRe
   ASSERT_EQ(std::system("xdotool search --sync --name '^vesko$' windowsize --sync %1 800 500"), 0);
   struct Grip {
     const char* key;
-    OGLTPoint at;        // in the shrunk window: the left 40 pixels of its title bar at the right edge
-    OGLTPoint dropped;   // the view's place after the drag
+    OGLTPoint at;       // in the shrunk window: the left 40 pixels of its title bar at the right edge
+    OGLTPoint dropped;  // the view's place after the drag
   };
   const Grip grips[] = {{"ui.timeline", {790, 110}, {460, 100}}, {"ui.stats.ctm", {775, 490}, {460, 480}}};
   auto shown = [&](const std::vector<uint8_t>& rgb) {

@@ -345,15 +345,47 @@ TEST_F(PickerTest, ATypedPathOpensItsFolderAndAFailedOneKeepsTheCurrentAndSaysSo
   EXPECT_EQ(fileNames(*picker), std::vector<std::string>{"in.json"});
 }
 
-TEST_F(PickerTest, APathLongerThanTheBoxComesBackWhole) {
-  std::string deep = folder(std::string(60, 'a') + "/" + std::string(60, 'b'));
+// A folder deeper than the path box holds shows the end of its path after "…", not as a refused
+// text; Enter on it, or on it with a folder added, opens what it shows; the choice is whole.
+TEST_F(PickerTest, APathLongerThanTheBoxShowsItsEndAndComesBackWhole) {
+  const std::string last = std::string(60, 'b');
+  std::string deep = folder(std::string(60, 'a') + "/" + last);
+  folder(std::string(60, 'a') + "/" + last + "/c");
   Ref<QELCFolderPicker> picker = QELCFolderPicker::widgetWithSize({0, 0}, {0, 0});
   picker->setOnSelect(LLKCMessage::messageWithCode(9));
   listed(picker, deep);
-  EXPECT_LT(picker->pathBox()->value().size(), deep.size());
+  EXPECT_EQ(picker->pathBox()->value(), "\u2026/" + last);
+  EXPECT_FALSE(picker->pathBox()->refusing()) << "browsing a deep folder refuses nothing";
   EXPECT_EQ(picker->path(), deep);
+
+  // Typed in the box as a person does: a click, then keys; Enter commits.
+  QELBTextbox& box = *picker->pathBox();
+  auto press = [&](int32_t code) {
+    window->key(code, kOGLActionPress);
+    window->key(code, kOGLActionRelease);
+    window->frame();
+  };
+  auto enter = [&](std::u32string_view added) {
+    window->click(box.localToWorld({box.size().w / 2, box.size().h / 2}));
+    press(kOGLKeyEnd);
+    for (char32_t c : added) window->character(static_cast<uint32_t>(c));
+    window->frame();
+    press(kOGLKeyEnter);
+    EXPECT_TRUE(window->pumpUntil([&] {
+      window->frame();
+      return !picker->listing();
+    }));
+  };
+  enter(U"");
+  EXPECT_FALSE(window->locate("dialog")) << "the shown path opens as it stands";
+  EXPECT_EQ(picker->path(), deep);
+  enter(U"/c");
+  EXPECT_FALSE(window->locate("dialog"));
+  EXPECT_EQ(picker->path(), deep + "/c");
+  EXPECT_EQ(picker->pathBox()->value(), "\u2026/" + last + "/c");
+
   picker->onMessaged(LLKCMessage::messageWithCode(LLKTMessageCode{4, 1, 0}));
-  EXPECT_EQ(catcher->last().objectForKeyAs<LLKCFSFolder>("folder")->absFullPath(), deep);
+  EXPECT_EQ(catcher->last().objectForKeyAs<LLKCFSFolder>("folder")->absFullPath(), deep + "/c");
 }
 
 TEST_F(PickerTest, SelectWithoutAFolderSendsNothingAndSaysSo) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
 #include "framework/core/LLKCObjectList.h"
 #include "framework/core/LLKCString.h"
@@ -12,6 +14,7 @@
 #include "ui/widgets/QELBMessageDialog.h"
 #include "ui/widgets/QELBWindow.h"
 #include "ui/widgets/QELFPickerRows.h"
+#include "ui/widgets/QELFTextUTF8.h"
 
 namespace {
 
@@ -33,6 +36,9 @@ std::optional<OGLTPoint> clickPlace(const LLKCMessage& message) {
     if (records.records[i].type == kOGLInputCursor) return row->localToWorld(records.records[i].cursor.point);
   return std::nullopt;
 }
+
+// What stands for the head of a path the path box cannot hold whole.
+constexpr std::string_view kHiddenHead = "\u2026";
 
 bool samePlace(const std::optional<OGLTPoint>& a, const std::optional<OGLTPoint>& b) {
   return a && b && std::abs(a->x - b->x) <= kQELDoubleClickDistance && std::abs(a->y - b->y) <= kQELDoubleClickDistance;
@@ -75,7 +81,34 @@ void QELBPicker::setPath(const std::string& path) {
   started_ = false;  // listed at the next awaken while attached
 }
 
-void QELBPicker::showPath(const std::string& path) { pathBox_->setValue(path); }
+void QELBPicker::showPath(const std::string& path) {
+  showInBox(path);
+  shownPath_ = pathBox_->value();
+}
+
+void QELBPicker::showInBox(const std::string& path) {
+  // A path longer than the box shows its end, where the folder's own name is, after "…" for the
+  // head: browsing a deep folder is no refusal, and the box never shows a path cut at its end.
+  const size_t capacity = pathBox_->capacity();
+  std::string shown = QELFUTF8Sanitized(path, SIZE_MAX);
+  hiddenHead_.clear();
+  if (shown.size() <= capacity) {
+    pathBox_->setValue(shown);
+    return;
+  }
+  const size_t room = capacity - kHiddenHead.size();
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    std::string tail = QELFUTF8Sanitized(std::string_view(path).substr(slash), SIZE_MAX);
+    if (tail.size() > room) continue;
+    hiddenHead_ = path.substr(0, slash);
+    pathBox_->setValue(std::string(kHiddenHead) + tail);
+    return;
+  }
+  // The folder's name alone is longer than the box: its end, from a whole character.
+  size_t from = shown.size() - room;
+  while (from < shown.size() && (static_cast<unsigned char>(shown[from]) & 0xC0) == 0x80) ++from;
+  pathBox_->setValue(std::string(kHiddenHead) + shown.substr(from));
+}
 
 void QELBPicker::onAttachedIntoWindow() {
   QELBGroup::onAttachedIntoWindow();
@@ -189,7 +222,11 @@ void QELBPicker::attachFolderRows(const LLKCObjectList& entries) {
 void QELBPicker::onPathTyped(const LLKCMessage& message) {
   Ref<LLKCString> typed = message.details().objectForKeyAs<LLKCString>("value");
   if (!typed || typed->string().empty()) return;
-  std::string absolute = absolutePath(typed->string());
+  std::string text = typed->string();
+  // The shown path, as it stands or edited after its "…", stands for the whole path.
+  if (folder_ && text == shownPath_ && text.starts_with(kHiddenHead)) text = path();
+  else if (!hiddenHead_.empty() && text.starts_with(kHiddenHead)) text = hiddenHead_ + text.substr(kHiddenHead.size());
+  std::string absolute = absolutePath(text);
   Ref<LLKCFSFolder> folder = absolute.empty() ? nullptr : LLKCFSFolder::folderWithFullPath(absolute.c_str());
   if (!folder) {
     // The current folder stays, and the box shows it again.

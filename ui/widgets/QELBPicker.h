@@ -100,7 +100,7 @@ protected:
   // Tells the user in a dialog above everything ("So, hmmm ...").
   void showProblem(const char* text);
 
-  // Shows the path in the path box (it may hold fewer bytes than the path).
+  // Shows the path in the path box; one longer than the box shows its end after "…".
   void showPath(const std::string& path);
 
 private:
@@ -108,11 +108,15 @@ private:
   void stopWorker();
   void onListed(const LLKCMessage& batch);
   void onPathTyped(const LLKCMessage& message);
+  void showInBox(const std::string& path);
 
   Ref<QELBPickerWorker> worker_;
   Ref<QELCPickerLink> link_;
   Ref<LLKCMessage> onSelect_, onCancel_;
   Ref<LLKCFSFolder> folder_;
+  // The head of the current path that "…" stands for in the path box ("" when it shows whole),
+  // and what the box showed of the path.
+  std::string hiddenHead_, shownPath_;
   Ref<QELBWidget> target_;
   // When and where a click on a folder row last opened a folder: a click on a row at that place
   // within kQELDoubleClickTime after it is the second half of that double click.

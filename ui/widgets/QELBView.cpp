@@ -273,7 +273,8 @@ void QELBView::dragTo(const OGLTPoint& p) {
     dy = insideDelta(f.top, f.bottom, dy, area.h);
     moved = {f.left + dx, f.top + dy, f.right + dx, f.bottom + dy};
   } else {
-    moved = withGripInside(moved, {0, 0, area.w, area.h});
+    // The grip stays in the area views are kept in (below a menu bar), as an edge drag's does.
+    moved = withGripInside(moved, owner ? owner->viewArea() : OGLTRect{0, 0, 0, 0});
   }
   if (moved.left != f.left || moved.top != f.top) movedByDrag_ = true;
   setFrame(moved);
