@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return 0;
     }
-  if (argc < 2) return slip(argv[0], "no folder named");
+  if (argc < 2 || !*argv[1]) return slip(argv[0], "no folder named");
   // A folder is never made from an option given first.
   if (argv[1][0] == '-') {
     const std::string first = argv[1];
