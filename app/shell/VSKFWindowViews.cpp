@@ -9,6 +9,7 @@
 #include "app/base/VSKFConfig.h"
 #include "app/base/VSKFViewOpening.h"
 #include "app/shell/VSKFWindowCodes.h"
+#include "app/shell/VSKFWindowFrame.h"
 #include "app/vision/VSKFVisionOpeners.h"
 #include "framework/core/LLKFLog.h"
 
@@ -57,12 +58,16 @@ Ref<JSKCFrame> visibleState(JSKCFrame& settings, const char* key) {
   return state && VSKFConfigCheckViewState(*state, key) ? state : nullptr;
 }
 
+// Whether the key can hold a view's state: views keep theirs under "ui." keys; the window's own
+// key and the settings outside "ui." are read by others, whatever they hold.
+bool isViewKey(std::string_view key) { return key.starts_with("ui.") && key != kVSKWindowKey; }
+
 // Saved states of views this workbench no longer has: said once at start-up, left in place.
 void logUnknownViews(const JSKCFrame& settings) {
   for (size_t i = 0; i < settings.count(); ++i) {
     const std::string& key = settings.labelAtIndex(i);
     Ref<JSKCFrame> state = refCast<JSKCFrame>(settings.fetchAtIndex(i));
-    if (!state || !state->boolForLabel("visible", false) || isKnownViewKey(key)) continue;
+    if (!state || !state->boolForLabel("visible", false) || !isViewKey(key) || isKnownViewKey(key)) continue;
     LLKFLog("vesko : no view is named %s; its saved state is skipped", key.c_str());
   }
 }

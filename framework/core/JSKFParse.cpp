@@ -154,9 +154,9 @@ void skipString(std::string_view text, size_t& at) {
     if (text[at] == '\\') ++at;
 }
 
-// Where the first value that stands deeper than maxDepth levels below the top one begins, in text
-// that is JSON up to there (the parser stopped at that value).
-size_t firstValueDeeperThan(std::string_view text, unsigned maxDepth) {
+// Where the first value (with containersOnly, the first array or object) that stands deeper than
+// maxDepth levels below the top one begins, in text that is JSON up to there.
+size_t firstValueDeeperThan(std::string_view text, unsigned maxDepth, bool containersOnly = false) {
   std::vector<bool> inObject;  // per open container
   bool keyNext = false;
   for (size_t at = 0; at < text.size(); ++at) {
@@ -175,8 +175,9 @@ size_t firstValueDeeperThan(std::string_view text, unsigned maxDepth) {
       keyNext = false;
       continue;
     }
-    if (inObject.size() > maxDepth) return at;
-    if (c == '[' || c == '{') {
+    const bool container = c == '[' || c == '{';
+    if (inObject.size() > maxDepth && (container || !containersOnly)) return at;
+    if (container) {
       inObject.push_back(c == '{');
       keyNext = c == '{';
     } else if (c == '"') {
@@ -228,4 +229,9 @@ bool JSKFParseOrdered(std::string_view text, nlohmann::ordered_json* out, JSKDup
     if (error) *error = std::string("cannot be read: ") + problem.what();
     return false;
   }
+}
+
+std::string JSKFPlaceOfContainerDeeperThan(std::string_view text, unsigned maxDepth) {
+  const size_t at = firstValueDeeperThan(text, maxDepth, true);
+  return at < text.size() ? placeOf(text, at) : std::string();
 }

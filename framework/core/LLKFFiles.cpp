@@ -133,11 +133,16 @@ std::string partPrefix(const std::string& path) {
   return "." + nameOf(path).substr(0, kPartStem) + std::string(kPartTag);
 }
 
-// Whether a name in the path's folder is one of this kit's temporary files for the path.
-bool isPartOf(const std::string& name, const std::string& prefix) {
-  if (name.size() != prefix.size() + kPartRandom || !name.starts_with(prefix)) return false;
-  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
-                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+// The start of the file's name that one of this kit's temporary files keeps ("config.json" of
+// ".config.json.part-Ab12Cd"); empty for any other name.
+std::string_view partStemOf(std::string_view name) {
+  if (name.size() < 1 + kPartTag.size() + kPartRandom || !name.starts_with('.')) return {};
+  const std::string_view random = name.substr(name.size() - kPartRandom);
+  const std::string_view stem = name.substr(1, name.size() - 1 - kPartTag.size() - kPartRandom);
+  if (name.substr(1 + stem.size(), kPartTag.size()) != kPartTag || stem.empty()) return {};
+  const bool alnum = std::all_of(random.begin(), random.end(),
+                                 [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+  return alnum ? stem : std::string_view();
 }
 
 // The file the path leads to once its symbolic links are followed: the path itself when it is no
@@ -219,7 +224,6 @@ public:
     return link(name_.c_str(), path_.c_str()) == 0;
   }
 
-private:
   static std::string randomPart() {
     static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     uint64_t bits = LLKFRandomFreshBits();
@@ -231,6 +235,7 @@ private:
     return part;
   }
 
+private:
   std::string path_, folder_, name_;
   int fd_ = -1;
 };
@@ -367,14 +372,20 @@ bool LLKFCanWriteFile(const char* path, std::string* reason) {
 size_t LLKFRemoveWriteLeftovers(const char* path) {
   std::string target;
   if (!path || !*path || !followLinks(path, target)) return 0;
-  const std::string folder = folderOf(target), prefix = partPrefix(target);
+  const std::string stem = nameOf(target).substr(0, kPartStem);
+  return LLKFRemoveWriteLeftoversIn(folderOf(target).c_str(), [&](std::string_view start) { return start == stem; });
+}
+
+size_t LLKFRemoveWriteLeftoversIn(const char* folder, const std::function<bool(std::string_view)>& owned) {
+  if (!folder || !*folder) return 0;
   std::error_code error;
   size_t removed = 0;
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     const std::string name = it->path().filename().string();
-    if (!isPartOf(name, prefix)) continue;
+    const std::string_view stem = partStemOf(name);
+    if (stem.empty() || !owned(stem)) continue;
     // Only a regular file no one holds: a write under way keeps its file locked.
-    const std::string leftover = folder + "/" + name;
+    const std::string leftover = std::string(folder) + "/" + name;
     int fd = open(leftover.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat info {};
@@ -384,6 +395,11 @@ size_t LLKFRemoveWriteLeftovers(const char* path) {
     close(fd);
   }
   return removed;
+}
+
+std::string LLKFWriteLeftoverName(const char* path) {
+  const std::string place = path ? path : "";
+  return folderOf(place) + "/" + partPrefix(place) + PartFile::randomPart();
 }
 
 std::string LLKFFileKindText(unsigned mode) {

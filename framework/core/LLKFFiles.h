@@ -2,7 +2,9 @@
 // Files and paths. Paths are UTF-8 C strings; the functions that return a path return a block
 // from malloc that the caller frees with free() (LLKFTakeString does that for C++ callers).
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 
 extern "C" {
 // The user's preferences folder: $VESKO_CONFIG_DIR when set (tests), else $XDG_CONFIG_HOME when
@@ -44,6 +46,13 @@ bool LLKFCanWriteFile(const char* path, std::string* reason);
 // writes) cut short by a crash left beside it: only files named as this kit names them, and only
 // those that no one is writing now. How many were removed.
 size_t LLKFRemoveWriteLeftovers(const char* path);
+// The same in one pass over a folder, for the files of it whose names owned takes (it is given the
+// start of the name that a temporary file keeps: the whole name unless that is very long).
+size_t LLKFRemoveWriteLeftoversIn(const char* folder, const std::function<bool(std::string_view)>& owned);
+// A fresh hidden name beside the path as this kit names its temporary files (nothing is made
+// there), for a writer of its own whose files a crash may leave: LLKFRemoveWriteLeftovers clears
+// them once no one holds them locked.
+std::string LLKFWriteLeftoverName(const char* path);
 
 // The largest file LLKFReadFile reads: solutions, settings and documents are far smaller.
 inline constexpr size_t kLLKReadFileLimit = size_t{256} << 20;

@@ -253,8 +253,16 @@ Ref<MRKCFrame> MRKFJSONDecodeFrame(const nlohmann::ordered_json& json, uint32_t 
   return term ? Ref<MRKCFrame>(term->asFrame()) : nullptr;
 }
 
-Ref<MRKBTerm> MRKFJSONDecodeTerm(const JSKBValue* json, uint32_t flags, std::string* error) {
+namespace {
+
+// The core kit's values as decodeJSON takes nlohmann's, to the same depth.
+Ref<MRKBTerm> decodeValue(const JSKBValue* json, uint32_t flags, std::string* error, int depth) {
   if (!json) return MRKCSymbol::symbolWithValue("null");
+  const bool structured = json->kind() == JSKBValue::Kind::frame || json->kind() == JSKBValue::Kind::array;
+  if (structured && depth >= MRKCReader::kMaxDepth) {
+    if (error) *error = tooDeep();
+    return nullptr;
+  }
   switch (json->kind()) {
     case JSKBValue::Kind::frame: {
       const JSKCFrame* object = json->asFrame();
@@ -268,9 +276,9 @@ Ref<MRKBTerm> MRKFJSONDecodeTerm(const JSKBValue* json, uint32_t flags, std::str
       }
       Ref<MRKCFrame> frame = MRKCFrame::frameWithCapacity(object->count());
       for (size_t i = 0; i < object->count(); ++i) {
-        Ref<MRKBTerm> term = MRKFJSONDecodeTerm(object->fetchAtIndex(i).get(), flags, error);
+        Ref<MRKBTerm> term = decodeValue(object->fetchAtIndex(i).get(), flags, error, depth + 1);
         if (!term) {
-          if (error) *error = "\"" + object->labelAtIndex(i) + "\": " + *error;
+          placeUnder(error, "\"" + object->labelAtIndex(i) + "\"");
           return nullptr;
         }
         frame->store(term.get(), object->labelAtIndex(i));
@@ -281,9 +289,9 @@ Ref<MRKBTerm> MRKFJSONDecodeTerm(const JSKBValue* json, uint32_t flags, std::str
       const JSKCArray* array = json->asArray();
       Ref<MRKCList> list = MRKCList::listWithCapacity(array->count());
       for (size_t i = 0; i < array->count(); ++i) {
-        Ref<MRKBTerm> term = MRKFJSONDecodeTerm(array->atIndex(i).get(), flags, error);
+        Ref<MRKBTerm> term = decodeValue(array->atIndex(i).get(), flags, error, depth + 1);
         if (!term) {
-          if (error) *error = "[" + std::to_string(i) + "]: " + *error;
+          placeUnder(error, "[" + std::to_string(i) + "]");
           return nullptr;
         }
         list->append(term.get());
@@ -298,6 +306,12 @@ Ref<MRKBTerm> MRKFJSONDecodeTerm(const JSKBValue* json, uint32_t flags, std::str
       break;
   }
   return MRKCSymbol::symbolWithValue("null");
+}
+
+}  // namespace
+
+Ref<MRKBTerm> MRKFJSONDecodeTerm(const JSKBValue* json, uint32_t flags, std::string* error) {
+  return decodeValue(json, flags, error, 0);
 }
 
 Ref<MRKCFrame> MRKFJSONDecodeFrame(const JSKCFrame* json, uint32_t flags, std::string* error) {

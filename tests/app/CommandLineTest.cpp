@@ -73,6 +73,7 @@ TEST(CommandLine, TheProgramsPrintTheirUsageOrRefuseASlipWithoutMakingAnything) 
       {VSK_DATASET_PROGRAM, "out --help", 0, true, ""},
       {VSK_DATASET_PROGRAM, "--bogus", 2, false, "unknown option --bogus"},
       {VSK_DATASET_PROGRAM, "--count 3", 2, false, "the folder comes before the option --count"},
+      {VSK_DATASET_PROGRAM, "'' --count 3", 2, false, "no folder named"},
       {VSK_DATASET_PROGRAM, "out --bogus", 2, false, "unknown or incomplete option --bogus"},
       {VSK_DATASET_PROGRAM, "out --count", 2, false, "unknown or incomplete option --count"},
       {VSK_DATASET_PROGRAM, "out extra", 2, false, "one folder at most: out, then extra"},

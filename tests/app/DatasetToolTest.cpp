@@ -103,6 +103,27 @@ TEST_F(DatasetTool, ALinkInTheWayIsReplacedNeverWrittenThrough) {
   EXPECT_TRUE(annotations.is_object()) << "the annotations were not written in the link's place";
 }
 
+// A run killed in the middle of a picture (the file size limit's signal, as a kill -9 would) leaves
+// its unfinished file beside the scenes; the next run removes it, and nothing of the user's: not
+// their own hidden files, not a file named as a leftover of something that is no scene.
+TEST_F(DatasetTool, ALaterRunRemovesWhatAKilledRunLeft) {
+  fs::create_directories(work.file("coco"));
+  const std::set<std::string> users = {"notes.txt", ".synthetic0.jpg.mine", ".notes.txt.part-Ab12Cd"};
+  for (const std::string& name : users) std::ofstream(file(name)) << "the user's own\n";
+  ProgramRun killed = run("coco --count 1", "prlimit --pid $$ --fsize=4096");
+  ASSERT_NE(killed.status, 0) << killed.out;
+  ASSERT_GT(entries(work.file("coco")).size(), users.size()) << "the killed run left nothing to remove";
+
+  ProgramRun made = run("coco --count 1");
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_NE(made.out.find("removed 1 unfinished file that an interrupted run left in coco"), std::string::npos)
+      << made.out;
+  std::set<std::string> expected = users;
+  expected.insert({"synthetic0.jpg", "synthetic0.json"});
+  EXPECT_EQ(entries(work.file("coco")), expected);
+  for (const std::string& name : users) EXPECT_EQ(ProgramRunContents(file(name)), "the user's own\n") << name;
+}
+
 // Scenes of 2000 x 2000 (12 MB each as pixels): thirty of them held at once would take 360 MB,
 // more than the address space the run is given beyond what the program takes to start.
 TEST_F(DatasetTool, MemoryDoesNotGrowWithTheCount) {

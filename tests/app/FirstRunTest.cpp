@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/app/WorkbenchFixture.h"
@@ -98,12 +100,25 @@ TEST_F(FirstRunTest, ALaterRunOpensAsTheUserLeftItAndAnUnreadableLayoutIsSaid) {
   std::filesystem::remove(configPath());
   auto unread = startWithLayout(data.path() + "/missing.json");
   ASSERT_FALSE(HasFailure());
-  EXPECT_TRUE(unread->waitForOutput("the layout " + data.path() + "/missing.json cannot be read"))
-      << unread->output();
+  EXPECT_TRUE(unread->waitForOutput("the layout " + data.path() + "/missing.json cannot be read")) << unread->output();
   ASSERT_TRUE(WorkbenchFindWindow("vesko", &rect));
   EXPECT_EQ(rect.w, 640);
   ASSERT_TRUE(unread->signal(SIGTERM));
   ASSERT_EQ(unread->waitForExit(), 0) << unread->output();
+
+  // A key given twice in a layout is said, as in the settings, and its last value taken.
+  std::filesystem::remove(configPath());
+  const std::string twice = data.path() + "/twice.json";
+  std::ofstream(twice)
+      << R"({"ui.window": {"size": {"w": 700, "h": 500}}, "ui.window": {"size": {"w": 900, "h": 650}}})";
+  auto repeated = startWithLayout(twice);
+  ASSERT_FALSE(HasFailure());
+  EXPECT_TRUE(repeated->waitForOutput("the layout " + twice + " gives \"ui.window\" more than once"))
+      << repeated->output();
+  ASSERT_TRUE(WorkbenchFindWindow("vesko", &rect));
+  EXPECT_EQ(rect.w, 900);
+  ASSERT_TRUE(repeated->signal(SIGTERM));
+  ASSERT_EQ(repeated->waitForExit(), 0) << repeated->output();
 }
 
 }  // namespace

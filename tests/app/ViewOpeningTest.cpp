@@ -91,6 +91,9 @@ TEST_F(ViewOpening, RestoringOpensTheVisibleViewsAndSkipsStatesItCannotUse) {
       {"ui.conversation", R"("not a frame")", false, "the saved state of ui.conversation is not a frame"},
       {"ui.qav.seg.fovl", R"({"visible": "yes"})", false, "ui.qav.seg.fovl has a \"visible\""},
       {"ui.retired", R"({"visible": true})", false, "no view is named ui.retired"},
+      // Read by others, whatever they hold: never said to be a view that is gone.
+      {"ui.window", R"({"visible": true, "size": {"w": 900, "h": 700}})", false, nullptr},
+      {"load.recents", R"({"visible": true, "items": []})", false, nullptr},
   };
   std::string text;
   for (const Case& c : cases)
@@ -104,6 +107,8 @@ TEST_F(ViewOpening, RestoringOpensTheVisibleViewsAndSkipsStatesItCannotUse) {
     if (c.said) {
       EXPECT_TRUE(saidAbout(c.said));
     }
+    EXPECT_EQ(saidAbout(std::string("no view is named ") + c.key),
+              c.said && std::string(c.said).starts_with("no view"));
   }
   QELBWidget* timeline = window->locate("ui.timeline");
   ASSERT_TRUE(timeline);

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "framework/core/LLKFFiles.h"
 #include "tests/support/dataset/Dataset.h"
 
 namespace {
@@ -117,7 +118,7 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return 0;
     }
-  if (argc < 2) return slip(argv[0], "no folder named");
+  if (argc < 2 || !*argv[1]) return slip(argv[0], "no folder named");
   // A folder is never made from an option given first.
   if (argv[1][0] == '-') {
     const std::string first = argv[1];
@@ -143,6 +144,12 @@ int main(int argc, char** argv) {
   // Refused before anything is written: a pipe would be waited on for ever, a device written to.
   if (std::string obstacle = firstObstacle(*request, photos); !obstacle.empty())
     return fail(obstacle + "; nothing is written");
+  // What a killed run left beside the scenes goes: only the hidden files of a scene's write, named
+  // and unlocked as those, never a file of the user's.
+  const auto scenes = [](std::string_view name) { return name.ends_with(".jpg") || name.ends_with(".json"); };
+  if (const size_t removed = LLKFRemoveWriteLeftoversIn(request->folder.c_str(), scenes))
+    std::printf("removed %zu unfinished %s that an interrupted run left in %s\n", removed,
+                removed == 1 ? "file" : "files", request->folder.c_str());
   std::string why;
   auto write = [&](dataset::Scene&& scene) { return dataset::writeScene(scene, request->folder, &why); };
   if (!dataset::eachSynthetic(request->count, request->width, request->height, request->seed, write) ||
