@@ -78,6 +78,14 @@ protected:
     OGLTSize s = OGL::sizeForLabel(*state, "size", {0, 0});
     return {p.x, p.y, p.x + s.w, p.y + s.h};
   }
+  // The view's saved frame is the expected one, edge by edge.
+  void expectSaved(const char* key, const OGLTRect& expected) const {
+    const OGLTRect frame = saved(key);
+    EXPECT_EQ(frame.left, expected.left);
+    EXPECT_EQ(frame.top, expected.top);
+    EXPECT_EQ(frame.right, expected.right);
+    EXPECT_EQ(frame.bottom, expected.bottom);
+  }
   bool savedRolled(const char* key) const {
     Ref<JSKCFrame> state = config()->frameForLabel(key);
     return state && state->boolForLabel("rolled", false);
@@ -146,11 +154,7 @@ TEST_F(ViewPlacesTest, ADragFromAViewsBodyNeverMovesTheView) {
   quit(*program);
   for (const View& view : views) {
     SCOPED_TRACE(view.key);
-    const OGLTRect frame = saved(view.key);
-    EXPECT_EQ(frame.left, view.frame.left);
-    EXPECT_EQ(frame.top, view.frame.top);
-    EXPECT_EQ(frame.right, view.frame.right);
-    EXPECT_EQ(frame.bottom, view.frame.bottom);
+    expectSaved(view.key, view.frame);
   }
 }
 
@@ -233,11 +237,7 @@ TEST_F(ViewPlacesTest, ACornerPressedOnItsDiagonalMovesAnEdgeOfThatCornerOnly) {
   quit(*program);
   for (const View& view : views) {
     SCOPED_TRACE(view.key);
-    const OGLTRect frame = saved(view.key);
-    EXPECT_EQ(frame.left, view.frame.left);
-    EXPECT_EQ(frame.top, view.frame.top);
-    EXPECT_EQ(frame.right, view.frame.right);
-    EXPECT_EQ(frame.bottom, view.frame.bottom);
+    expectSaved(view.key, view.frame);
   }
 }
 
@@ -277,11 +277,7 @@ TEST_F(ViewPlacesTest, AnEdgeDragMovesThatEdgeAloneAndKeepsTheTitleBarInTheWindo
   }
   (void)capture("places-edges-1", &window);
   quit(*program);
-  const OGLTRect frame = saved("ui.conversation");
-  EXPECT_EQ(frame.left, f.left);
-  EXPECT_EQ(frame.top, f.top);
-  EXPECT_EQ(frame.right, f.right);
-  EXPECT_EQ(frame.bottom, f.bottom);
+  expectSaved("ui.conversation", f);
 }
 
 // The timeline and the conversation rolled up by their ≡ menus, the program quit and started
