@@ -37,15 +37,16 @@ std::string homeFolder() {
   return {};
 }
 
-// Writes the bytes from the file's start, over what it held (a write cut short goes on where it
-// stopped).
-bool writeAll(int fd, const void* bytes, size_t length) {
+}  // namespace
+
+bool LLKFWriteAll(int fd, const void* bytes, size_t length) {
   const auto* cursor = static_cast<const char*>(bytes);
   off_t offset = 0;
   while (length > 0) {
     ssize_t written = pwrite(fd, cursor, length, offset);
-    if (written < 0) {
-      if (errno == EINTR) continue;
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      if (written == 0) errno = EIO;  // a device that takes nothing would be asked for ever
       return false;
     }
     cursor += written;
@@ -54,6 +55,8 @@ bool writeAll(int fd, const void* bytes, size_t length) {
   }
   return true;
 }
+
+namespace {
 
 // Makes a rename in the folder durable; a folder that cannot be opened is left as it is.
 void syncFolderOf(const char* path) {
@@ -263,7 +266,7 @@ bool writeAtomically(const char* path, const void* bytes, size_t length, bool re
   // Keep the mode of the file being replaced; a new file gets the usual 0644.
   struct stat existing {};
   fchmod(part.fd(), replace && stat(path, &existing) == 0 ? (existing.st_mode & 07777) : 0644);
-  bool written = writeAll(part.fd(), bytes, length) && fsync(part.fd()) == 0;
+  bool written = LLKFWriteAll(part.fd(), bytes, length) && fsync(part.fd()) == 0;
   // Placed while the file is still open (its lock held); it was flushed to disk above.
   const bool placed = written && (replace ? part.name() && part.replace() : part.placeNew());
   const int error = errno;
@@ -311,11 +314,11 @@ bool writeInPlace(const char* path, const void* bytes, size_t length, std::strin
   if (length > old.size() && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)) != 0 &&
       errno != EOPNOTSUPP)
     return fail(errno, nullptr);
-  if (writeAll(fd, bytes, length) && fsync(fd) == 0 &&
+  if (LLKFWriteAll(fd, bytes, length) && fsync(fd) == 0 &&
       (length >= old.size() || (ftruncate(fd, static_cast<off_t>(length)) == 0 && fsync(fd) == 0)))
     return true;
   const int error = errno;
-  if (!writeAll(fd, old.data(), old.size()) || ftruncate(fd, static_cast<off_t>(old.size())) != 0 || fsync(fd) != 0)
+  if (!LLKFWriteAll(fd, old.data(), old.size()) || ftruncate(fd, static_cast<off_t>(old.size())) != 0 || fsync(fd) != 0)
     LLKFLog("LLKFWriteFileSafely : %s could not be put back as it was: %s", path, std::strerror(errno));
   return fail(error, nullptr);
 }

@@ -49,6 +49,9 @@ size_t LLKFRemoveWriteLeftovers(const char* path);
 // The same in one pass over a folder, for the files of it whose names owned takes (it is given the
 // start of the name that a temporary file keeps: the whole name unless that is very long).
 size_t LLKFRemoveWriteLeftoversIn(const char* folder, const std::function<bool(std::string_view)>& owned);
+// Writes the bytes into the open file from its start, over what it held, going on where a write
+// was cut short; false with errno.
+bool LLKFWriteAll(int fd, const void* bytes, size_t length);
 // A fresh hidden name beside the path as this kit names its temporary files (nothing is made
 // there), for a writer of its own whose files a crash may leave: LLKFRemoveWriteLeftovers clears
 // them once no one holds them locked.

@@ -50,13 +50,7 @@ bool linkAside(const std::string& place, std::string* name) {
 bool writeNew(int fd, std::string_view bytes, const std::string& place) {
   struct stat old {};
   bool written = lstat(place.c_str(), &old) != 0 || !S_ISREG(old.st_mode) || fchmod(fd, old.st_mode & 07777) == 0;
-  for (size_t done = 0; written && done < bytes.size();) {
-    const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    written = wrote > 0;
-    if (written) done += size_t(wrote);
-    else if (wrote == 0) errno = EIO;
-  }
+  written = written && LLKFWriteAll(fd, bytes.data(), bytes.size());
   return written && fsync(fd) == 0;
 }
 
