@@ -27,11 +27,21 @@ protected:
   }
   // A drag with the left button in moves of at most `step` pixels, 15 ms apart, as a hand makes it.
   static std::string steppedDrag(OGLTPoint from, OGLTPoint to, float step) {
+    return at(from.x, from.y) + " sleep 0.015 mousedown 1 sleep 0.015" + steps(from, to, step) +
+           " mouseup 1 sleep 0.015";
+  }
+  // A drag that holds still a while at a point on its way, as a hand that pauses before going on.
+  static std::string pausedDrag(OGLTPoint from, OGLTPoint pause, OGLTPoint to, float step) {
+    return at(from.x, from.y) + " sleep 0.015 mousedown 1 sleep 0.015" + steps(from, pause, step) + " sleep 0.3" +
+           steps(pause, to, step) + " mouseup 1 sleep 0.015";
+  }
+  // Moves from one point to another in steps of at most step pixels, 15 ms apart.
+  static std::string steps(OGLTPoint from, OGLTPoint to, float step) {
     const int moves = std::max(1, static_cast<int>(std::ceil(std::hypot(to.x - from.x, to.y - from.y) / step)));
-    std::string records = at(from.x, from.y) + " sleep 0.015 mousedown 1 sleep 0.015";
+    std::string records;
     for (int i = 1; i <= moves; ++i)
       records += " " + at(from.x + (to.x - from.x) * i / moves, from.y + (to.y - from.y) * i / moves) + " sleep 0.015";
-    return records + " mouseup 1 sleep 0.015";
+    return records;
   }
   // Press, move and release with nothing between them.
   static std::string flick(OGLTPoint from, OGLTPoint to) {
@@ -149,6 +159,8 @@ TEST_F(ViewPlacesTest, ADragFromAViewsBodyNeverMovesTheView) {
     SCOPED_TRACE(view.key);
     ASSERT_TRUE(input(steppedDrag(view.body, view.title, 17) + " sleep 0.2"));
     ASSERT_TRUE(input(steppedDrag(view.body, {view.body.x - 200, -20}, 17) + " sleep 0.2"));
+    // Held still just below the title bar for several frames, then carried onto it.
+    ASSERT_TRUE(input(pausedDrag(view.body, {view.title.x, view.frame.top + 30}, view.title, 17) + " sleep 0.2"));
   }
   (void)capture("places-body-1", &window);
   quit(*program);

@@ -191,6 +191,9 @@ private:
   // it): its moves and its release go to that widget alone, while it is there.
   bool clickHeld_ = false;
   bool cursorBeginsClick_ = false;
+  // The record being handled only tells where the cursor is: a frame that came with no cursor
+  // input (a hand holding still in the middle of a drag) says nothing of the button.
+  bool cursorOnlyPlaced_ = false;
   Ref<QELBWidget> clickOwner_;
   Ref<QELBWidget> greedy_;
   Ref<QELBWidget> sink_;

@@ -49,8 +49,12 @@ bool QELBWindow::onInputs(OGLTInputQueue& queue) {
   noteInputDamage(queue);
   bool consumed = false;
   uint32_t count = queue.count < kOGLInputSlots ? queue.count : kOGLInputSlots;
-  for (uint32_t i = 0; i < count; ++i)
-    if (queue.events[i].type == kOGLInputCursor) consumed = onInputWithCursor(queue.events[i].cursor) || consumed;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (queue.events[i].type != kOGLInputCursor) continue;
+    cursorOnlyPlaced_ = i == 0 && !queue.cursorSeen;
+    consumed = onInputWithCursor(queue.events[i].cursor) || consumed;
+    cursorOnlyPlaced_ = false;
+  }
   for (uint32_t i = 0; i < count; ++i) {
     const OGLTInputEvent& event = queue.events[i];
     switch (event.type) {
@@ -169,8 +173,10 @@ bool QELBWindow::toDraggedView(QELBView* view, const OGLTCursorEvent& c) {
 }
 
 bool QELBWindow::onInputWithCursor(const OGLTCursorEvent& c) {
-  // A plain move while a click is held: its release came while the pointer was elsewhere.
-  if (clickHeld_ && c.button == kOGLButtonNone && c.action == kOGLActionNone) endClick();
+  // A plain move while a click is held: its release came while the pointer was elsewhere. Not a
+  // frame's mere report of where the cursor is: the button may still be held, and the next move
+  // would then count as a new press (onto a title bar, a drag of the view).
+  if (clickHeld_ && !cursorOnlyPlaced_ && c.button == kOGLButtonNone && c.action == kOGLActionNone) endClick();
   const bool starts = !clickHeld_ && QELFControlIsLeftDown(c);
   const bool continues = clickHeld_ && (QELFControlIsLeftDown(c) || QELFControlIsClick(c));
   Ref<QELBWidget> owner = clickOwner_;
