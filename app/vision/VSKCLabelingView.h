@@ -25,7 +25,10 @@
 // superpixels are the frame's: the same picture) or keeps the file and says why it shows the
 // mapping, which an explicit save then writes over it; automatic
 // save writes only an image that has no labelling yet (automatic next then moves on all the
-// same).
+// same). Every save the user did not ask for looks at the file as it writes
+// (VSKFLabelingSavePlace.h): over another picture's labelling "next" and a sample switch stop and
+// say the choice (save it over that file, or revert), and leaving saves it in a rescue folder
+// and says where.
 //
 // One "next" asks the feed for one image: asking again while the image asked for is on its way
 // asks nothing more, until the image comes or the feed says it cannot send one, and the second
@@ -247,17 +250,18 @@ private:
   // Saves a changed sample at once, on the window's thread, as the view leaves its window; the log
   // tells what became of it.
   void saveBeforeLeaving();
-  // Saves the shown sample; the completion (code onComplete, ctx the delay) carries it as
-  // payload. False (told in the status bar) when the save cannot be started.
-  bool save(LLKTMessageCode onComplete, uint32_t delayMs = 0);
-  bool saveSample(const Ref<VSKCImageSample>& sample, Ref<LLKCMessage> onComplete);
+  // Saves the shown sample for the cause (VSKFLabelingSavePlace.h); the completion (code
+  // onComplete, ctx the delay) carries it as payload. False (told in the status bar) when the save
+  // cannot be started.
+  bool save(LLKTMessageCode onComplete, VSKLabelingSaveCause cause, uint32_t delayMs = 0);
+  bool saveSample(const Ref<VSKCImageSample>& sample, Ref<LLKCMessage> onComplete, VSKLabelingSaveCause cause);
   // The folder the sample is saved into, as "<name>.bin": that of the file it was loaded from, else
   // the sample folder ("" while there is none).
   std::string saveFolder(const VSKCImageSample& sample) const;
   // The file the sample is saved as: "<name>.bin" in its save folder ("" while there is none).
   std::string savePath(const VSKCImageSample& sample) const;
-  // Tells why the sample's save failed, then where it was to go (whole, below the controls); a
-  // changed one stays changed.
+  // Tells why the sample's save failed, then where it was to go, and how to go on (whole, below
+  // the controls, and in the log); a changed one stays changed.
   void tellNotSaved(const LLKCMessage& report);
   // Tells that the sample on screen was saved automatically, and where.
   void tellAutoSaved(const LLKCMessage& report);

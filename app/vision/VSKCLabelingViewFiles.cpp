@@ -11,6 +11,7 @@
 #include "app/vision/VSKFVisionView.h"
 #include "framework/core/LLKCString.h"
 #include "framework/core/LLKFFiles.h"
+#include "framework/app/ZRVBWindow.h"
 #include "framework/core/LLKFLog.h"
 #include "ui/widgets/QELBMessageDialog.h"
 #include "ui/widgets/QELBPickDialog.h"
@@ -19,6 +20,8 @@
 namespace {
 // What a failed save of a changed sample leaves and how to go on.
 constexpr const char* kStaysChanged = "; it stays changed, save it again or revert it to move on";
+// What a save that kept another picture's file leaves, and the choice.
+constexpr const char* kKeptStaysChanged = "; it stays changed: save it to replace that labelling, or revert it to move on";
 // The longest path a status names whole: a status bar as wide as the picture holds about twice
 // that, and a path there must leave room for what is said of it.
 constexpr size_t kStatusPathMax = 48;
@@ -69,19 +72,23 @@ void VSKCLabelingView::saveBeforeLeaving() {
   const VSKSampleFileWriter& writer = record_.writer ? record_.writer : VSKFSampleFileWriteAtomically;
   std::string why = path.empty() ? "there is no sample folder to save it in"
                                   : "the folder of " + path + " is gone and cannot be made again";
-  if (!path.empty() && remakeSampleFolder(folder) && VSKFImageSampleSave(*sample, path, writer, &why)) {
+  // Nobody is there to choose: another picture's labelling in its place is kept, and this one
+  // rescued.
+  if (!path.empty() && remakeSampleFolder(folder) &&
+      VSKFImageSampleSave(*sample, path, writer, &why, VSKLabelingSaveCause::leaving)) {
     LLKFLog("%s : the changed sample %s was saved as %s", alias().c_str(), sample->name().c_str(), path.c_str());
     return;
   }
   const std::string place = path.empty() ? std::string() : " as " + path;
-  // What the person labelled is not lost: it goes where the log says.
+  // What the person labelled is not lost: it goes where the log and the window's status say.
   const std::string rescued = rescue(*sample, path);
-  if (rescued.empty())
-    LLKFLog("%s : the changed sample %s could not be saved%s and is lost: %s", alias().c_str(), sample->name().c_str(),
-            place.c_str(), why.c_str());
-  else
-    LLKFLog("%s : the changed sample %s could not be saved%s (%s): it was saved as %s instead", alias().c_str(),
-            sample->name().c_str(), place.c_str(), why.c_str(), rescued.c_str());
+  const std::string said =
+      rescued.empty()
+          ? "the changed sample " + sample->name() + " could not be saved" + place + " and is lost: " + why
+          : "the changed sample " + sample->name() + " could not be saved" + place + " (" + why + "): it was saved as " +
+                rescued + " instead";
+  LLKFLog("%s : %s", alias().c_str(), said.c_str());
+  if (auto* main = dynamic_cast<ZRVBWindow*>(window())) main->setStatus(said);
 }
 
 std::string VSKCLabelingView::rescue(VSKCImageSample& sample, const std::string& failedPath) {
@@ -120,10 +127,10 @@ bool VSKCLabelingView::remakeSampleFolder(const std::string& folder) {
   return true;
 }
 
-bool VSKCLabelingView::save(LLKTMessageCode onComplete, uint32_t delayMs) {
+bool VSKCLabelingView::save(LLKTMessageCode onComplete, VSKLabelingSaveCause cause, uint32_t delayMs) {
   if (!record_.sample) return false;
   onComplete.ctx = delayMs;
-  return saveSample(record_.sample, LLKCMessage::messageWithCode(onComplete));
+  return saveSample(record_.sample, LLKCMessage::messageWithCode(onComplete), cause);
 }
 
 std::string VSKCLabelingView::saveFolder(const VSKCImageSample& sample) const {
@@ -138,7 +145,8 @@ std::string VSKCLabelingView::savePath(const VSKCImageSample& sample) const {
   return folder.empty() ? std::string() : VSKFImageSamplePath(folder, sample.name());
 }
 
-bool VSKCLabelingView::saveSample(const Ref<VSKCImageSample>& sample, Ref<LLKCMessage> onComplete) {
+bool VSKCLabelingView::saveSample(const Ref<VSKCImageSample>& sample, Ref<LLKCMessage> onComplete,
+                                  VSKLabelingSaveCause cause) {
   const std::string folder = saveFolder(*sample);
   if (folder.empty()) {
     setStatus("sample not saved: there is no sample folder yet; it stays changed, revert it to move on");
@@ -148,7 +156,10 @@ bool VSKCLabelingView::saveSample(const Ref<VSKCImageSample>& sample, Ref<LLKCMe
   (void)remakeSampleFolder(folder);
   // The completion names the sample saved: the view may show another by then.
   if (onComplete) onComplete->setPayload(sample);
-  if (!submit(VSKCOperationImageSampleSave::operationWithImageSample(sample, folder, record_.writer), onComplete)) {
+  Ref<VSKCOperationImageSampleSave> operation =
+      VSKCOperationImageSampleSave::operationWithImageSample(sample, folder, record_.writer);
+  if (operation) operation->setCause(cause);
+  if (!submit(operation, onComplete)) {
     setStatus("sample not saved: the save could not be started; it stays changed, revert it to move on");
     return false;
   }
@@ -162,7 +173,8 @@ void VSKCLabelingView::tellNotSaved(const LLKCMessage& report) {
   std::string text = "sample not saved: " + (why ? why->string() : std::string("the file cannot be written"));
   if (const std::string path = sample ? savePath(*sample) : std::string(); !path.empty())
     text += " (" + statusPath(path) + ")";
-  if (sample && sample->touched()) text += kStaysChanged;
+  if (sample && sample->touched()) text += report.details().boolForKey("kept", false) ? kKeptStaysChanged : kStaysChanged;
+  LLKFLog("%s : %s", alias().c_str(), text.c_str());
   VSKFVisionViewTell(this, record_.surface.get(), record_.message.get(), text, "");
 }
 
@@ -181,7 +193,7 @@ void VSKCLabelingView::tellAutoSaved(const LLKCMessage& report) {
 void VSKCLabelingView::next() {
   // A changed sample goes only once it is saved: the save's report moves on.
   if (record_.sample && record_.sample->touched()) {
-    save(kVSKLabelingSavedForNext);
+    save(kVSKLabelingSavedForNext, VSKLabelingSaveCause::moving);
     return;
   }
   // The image asked for is on its way: asking again would bring one more, and one would be lost.
@@ -285,7 +297,7 @@ void VSKCLabelingView::replaceSample(Ref<VSKCImageSample> sample, bool loaded) {
   if (record_.sample && record_.sample->touched()) {
     record_.incoming = std::move(sample);
     record_.incomingIsLoaded = loaded;
-    if (!save(kVSKLabelingSavedForSwitch)) record_.incoming = nullptr;
+    if (!save(kVSKLabelingSavedForSwitch, VSKLabelingSaveCause::moving)) record_.incoming = nullptr;
     return;
   }
   if (loaded) return showLoaded(std::move(sample));

@@ -106,7 +106,7 @@ void VSKCLabelingView::onShown(const LLKCMessage& message) {
   if (!record_.autoSave || !record_.sampleFile.empty()) return;
   // Automatic save writes only an image that has no labelling yet: a saved one is the user's.
   if (record_.saved == VSKSavedLabelling::none) {
-    save(kVSKLabelingAutoSaved, kAutoSaveDelayMs);
+    save(kVSKLabelingAutoSaved, VSKLabelingSaveCause::moving, kAutoSaveDelayMs);
   } else if (record_.autoNext) {
     (void)poke(LLKCMessage::messageWithCode(kVSKLabelingNext), kAutoSaveDelayMs);
   }
@@ -280,7 +280,7 @@ void VSKCLabelingView::onControl(const LLKCMessage& message) {
       }
       return next();
     case kVSKLabelingSaveTag:
-      if (record_.sample) save(kVSKLabelingSaved);
+      if (record_.sample) save(kVSKLabelingSaved, VSKLabelingSaveCause::asked);
       return;
     case kVSKLabelingLoadedTag:
       return loaded(message);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <mutex>
 
@@ -49,7 +50,27 @@ std::mutex& saveOrder() {
   static std::mutex order;
   return order;
 }
+
+// The sample saved in the file at path, and what that is to a mapping: none (no file), taken (read)
+// or unreadable.
+Ref<VSKCImageSample> savedSample(const std::string& path, VSKSavedLabelling* found) {
+  if (path.empty() || !LLKFDoesFilePathExists(path.c_str())) {
+    *found = VSKSavedLabelling::none;
+    return nullptr;
+  }
+  Ref<VSKCImageSample> saved = VSKCImageSample::sampleFromPath(path);
+  *found = saved ? VSKSavedLabelling::taken : VSKSavedLabelling::unreadable;
+  return saved;
+}
 }  // namespace
+
+VSKSavedLabelling VSKFImageSampleFileHolds(VSKCImageSample& sample, const std::string& path) {
+  VSKSavedLabelling found;
+  Ref<VSKCImageSample> saved = savedSample(path, &found);
+  if (!saved) return found;
+  std::lock_guard lock(sample.monitor());
+  return sameSuperpixels(sample, *saved) ? VSKSavedLabelling::taken : VSKSavedLabelling::otherSuperpixels;
+}
 
 Ref<VSKCOperationImageSampleSave> VSKCOperationImageSampleSave::operationWithImageSample(Ref<VSKCImageSample> sample,
                                                                                          std::string folder,
@@ -64,8 +85,18 @@ bool VSKFSampleFileWriteAtomically(const std::string& path, const std::vector<ui
 }
 
 bool VSKFImageSampleSave(VSKCImageSample& sample, const std::string& path, const VSKSampleFileWriter& writer,
-                         std::string* why) {
+                         std::string* why, VSKLabelingSaveCause cause, VSKLabelingSavePlace* place) {
   std::lock_guard order(saveOrder());
+  const VSKSavedLabelling holds =
+      cause == VSKLabelingSaveCause::asked ? VSKSavedLabelling::none : VSKFImageSampleFileHolds(sample, path);
+  const VSKLabelingSavePlace decided = VSKFLabelingSavePlace(cause, holds);
+  if (place) *place = decided;
+  if (decided != VSKLabelingSavePlace::itsFile) {
+    const std::string kept = VSKFLabelingKeptFileReason(holds, std::filesystem::path(path).filename().string());
+    LLKFLog("VSKCOperationImageSampleSave - %s not written: %s", path.c_str(), kept.c_str());
+    if (why) *why = kept;
+    return false;
+  }
   std::vector<uint8_t> bytes;
   Labelling encoded;
   std::string refusal;
@@ -103,12 +134,15 @@ bool VSKFImageSampleTakeLabelling(VSKCImageSample& sample, const VSKCImageSample
 
 void VSKCOperationImageSampleSave::onExecute() {
   std::string why;
-  const bool written = VSKFImageSampleSave(*sample_, VSKFImageSamplePath(folder_, sample_->name()), writer_, &why);
+  VSKLabelingSavePlace place = VSKLabelingSavePlace::itsFile;
+  const bool written =
+      VSKFImageSampleSave(*sample_, VSKFImageSamplePath(folder_, sample_->name()), writer_, &why, cause_, &place);
   Ref<LLKCMessage> complete = onComplete();
   Ref<LLKCMessage> message = complete ? complete->copy() : nullptr;
   if (!message) return;
   (void)message->details().storeBool(written, "outcome");
   if (!written) (void)message->details().storeObject(LLKCString::stringWithString(why), "why");
+  if (place != VSKLabelingSavePlace::itsFile) (void)message->details().storeBool(true, "kept");
   // A report asked for later waits among the window's timers, not on a scheduler thread.
   if (const uint32_t reportDelayMs = message->ctx()) {
     if (Ref<QELBWidget> widget = target()) (void)widget->poke(message, reportDelayMs);
@@ -129,10 +163,8 @@ void VSKBOperationImageSampleMapping::onExecute() {
     return;
   }
   // Read before the monitor is taken: no file is read while the sample is held.
-  const bool hasSaved = !saved_.empty() && LLKFDoesFilePathExists(saved_.c_str());
-  Ref<VSKCImageSample> saved = hasSaved ? VSKCImageSample::sampleFromPath(saved_) : nullptr;
-  VSKSavedLabelling found = !hasSaved ? VSKSavedLabelling::none : saved ? VSKSavedLabelling::taken
-                                                                        : VSKSavedLabelling::unreadable;
+  VSKSavedLabelling found;
+  Ref<VSKCImageSample> saved = savedSample(saved_, &found);
   {
     std::lock_guard lock(sample_->monitor());
     sample_->processCocoDataWithLabels(labels_.get());

@@ -6,7 +6,8 @@
 //
 //   operation          work                                          message delivered
 //   sample save        VSKFImageSampleSave into <folder>/<name>.bin  copy of onComplete, "outcome" (bool),
-//                                                                    "why" (text) when not saved; delivered
+//                                                                    "why" (text) when not saved, "kept"
+//                                                                    when a file was kept; delivered
 //                                                                    ctx ms later when ctx is set
 //   sample render      COCO mapping, a saved labelling taken, then   onComplete's code, the bitmap, "saved"
 //                      the superpixels painted                       (VSKSavedLabelling)
@@ -29,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "app/vision/VSKFLabelingSavePlace.h"
 #include "framework/core/LLKCData.h"
 #include "imagekit/VSKCImageSample.h"
 #include "ui/widgets/QELBOperation.h"
@@ -48,16 +50,18 @@ bool VSKFSampleFileWriteAtomically(const std::string& path, const std::vector<ui
 // the sample cannot make a file (its name is not a plain file name, or too long) or the file
 // cannot be written; the sample is left as it was. Saves run one at a time, so a later save of a
 // file lands after an earlier one. The caller does not hold the sample's monitor.
+//
+// A save for another cause than the person's asking first looks at the file in the path's place
+// (in the same step, among saves): when VSKFLabelingSavePlace does not put the sample there, it
+// is not written, *why says why the file is kept and *place where the sample is to go instead.
 bool VSKFImageSampleSave(VSKCImageSample& sample, const std::string& path, const VSKSampleFileWriter& writer,
-                         std::string* why);
+                         std::string* why, VSKLabelingSaveCause cause = VSKLabelingSaveCause::asked,
+                         VSKLabelingSavePlace* place = nullptr);
 
-// What a mapping found of the labelling saved for the sample's image.
-enum class VSKSavedLabelling : uint32_t {
-  none,              // no file: the sample is as mapped
-  taken,             // the file's objects and masks replace the mapping
-  otherSuperpixels,  // kept: its superpixels are not the frame's (another picture), the mapping is shown
-  unreadable,        // kept: it cannot be read, the mapping is shown
-};
+// What the file at path holds for the sample (read there and then): none, this picture's
+// labelling (taken), another picture's, or a file that cannot be read. The caller does not hold the
+// sample's monitor.
+VSKSavedLabelling VSKFImageSampleFileHolds(VSKCImageSample& sample, const std::string& path);
 // Takes the saved sample's objects and masks when its superpixels are the sample's (the grid's
 // rows, columns and step, and every record's id, outline and mean colour: the same picture
 // segmented alike); false, the sample untouched, when they are not.
@@ -71,6 +75,9 @@ public:
                                                                                   std::string folder,
                                                                                   VSKSampleFileWriter writer = {});
   void onExecute() override;
+  // Why it is saved (the person's "save" unless set): another cause keeps a file of another
+  // picture's labelling, and the report then says "kept" (bool) beside "outcome" NO and "why".
+  void setCause(VSKLabelingSaveCause cause) { cause_ = cause; }
 
 private:
   template <typename T, typename... Args>
@@ -80,6 +87,7 @@ private:
   Ref<VSKCImageSample> sample_;
   std::string folder_;
   VSKSampleFileWriter writer_;
+  VSKLabelingSaveCause cause_ = VSKLabelingSaveCause::asked;
 };
 
 // Render and process share their inputs; process maps the annotations only.

@@ -24,16 +24,6 @@ namespace {
 // The window's "Commands" menu, its "Reset data path" item and the data folder dialog's "Select".
 constexpr At kCommands = {77, 13}, kResetDataPath = {99, 177}, kUp = {112, 58}, kSelect = {432, 451};
 
-// Waits (20 s at most) until the check holds.
-bool eventually(const std::function<bool()>& check) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!check()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
-
 // The ".bin" files of the folder, by name.
 std::set<std::string> binFiles(const std::string& folder) {
   std::set<std::string> names;
@@ -41,12 +31,6 @@ std::set<std::string> binFiles(const std::string& folder) {
   for (const auto& entry : fs::directory_iterator(folder, error))
     if (entry.path().extension() == ".bin") names.insert(entry.path().filename().string());
   return names;
-}
-
-std::string bytesOf(const std::string& path) {
-  std::string bytes;
-  (void)LLKFReadFile(path.c_str(), bytes);
-  return bytes;
 }
 
 // Two real clicks 20 ms apart, the pointer resting there first.
@@ -57,31 +41,7 @@ bool doubleClick(int x, int y) {
   return std::system(command.c_str()) == 0;
 }
 
-class LabelingSavesTest : public LabelingWorkbenchTest {
-protected:
-  // Grabs until the labelling view shows an image that is not the one before (empty: any image).
-  std::vector<uint8_t> newImage(const char* name, const std::vector<uint8_t>& before) {
-    return shot(name, [&](const std::vector<uint8_t>& rgb) {
-      if (lit(rgb, window.w) < 40000) return false;
-      if (before.empty()) return true;
-      size_t differ = 0;
-      for (int y = kImage.y; y < kImage.y + kFoveal.height; y += 4)
-        for (int x = kImage.x; x < kImage.x + kFoveal.width; x += 4) {
-          const size_t at = (static_cast<size_t>(y) * window.w + x) * 3;
-          differ += std::abs(rgb[at] - before[at]) + std::abs(rgb[at + 1] - before[at + 1]) > 60;
-        }
-      return differ > 200;
-    });
-  }
-  // A free object (after the scene's mapped ones) labelled "scissors" and the superpixel at the
-  // image's point clicked into it; its slot.
-  size_t labelByHand(const dataset::Scene& scene, int x, int y) {
-    for (size_t k = 0; k < scene.objects.size(); ++k) EXPECT_TRUE(WorkbenchClick(kObjectNext.x, kObjectNext.y));
-    EXPECT_TRUE(chooseScissors());
-    EXPECT_TRUE(WorkbenchClick(kImage.x + x, kImage.y + y));
-    return scene.objects.size();
-  }
-};
+using LabelingSavesTest = LabelingWorkbenchTest;
 
 // Labelled by hand and saved; the program started again with automatic save, and the feed brings
 // the image again: the file keeps the hand's labelling, and the view shows it.

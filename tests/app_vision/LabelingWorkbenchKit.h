@@ -2,12 +2,14 @@
 // The labelling view in the real program under a display: the places of its parts in the window,
 // and a fixture that writes a COCO folder of generated scenes and the settings (the COCO feed and
 // the labelling view open, automatic next on), starts the program on the vision solution whose
-// fake classifier reads the samples folder, and grabs the window as PNG files.
+// fake classifier reads the samples folder, grabs the window as PNG files, waits for a new image and
+// labels a superpixel by hand.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -18,6 +20,7 @@
 #include <opencv2/core.hpp>
 
 #include "framework/core/JSKCFrame.h"
+#include "framework/core/LLKFFiles.h"
 #include "tests/app/WorkbenchProcess.h"
 #include "tests/app_vision/VisionWorkbenchKit.h"
 #include "tests/core/TemporaryFolder.h"
@@ -65,6 +68,22 @@ inline size_t fuchsia(const std::vector<uint8_t>& rgb, int width) {
   return count;
 }
 
+// Waits (20 s at most) until the check holds.
+inline bool eventually(const std::function<bool()>& check) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!check()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+inline std::string bytesOf(const std::string& path) {
+  std::string bytes;
+  (void)LLKFReadFile(path.c_str(), bytes);
+  return bytes;
+}
+
 class LabelingWorkbenchTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -101,6 +120,29 @@ protected:
     std::vector<uint8_t> rgb = WorkbenchGrabUntil(window, shows);
     EXPECT_TRUE(WorkbenchSavePNG(rgb, window, std::string(VESKO_SCREENSHOT_DIR) + "/" + name + ".png"));
     return rgb;
+  }
+
+  // Grabs until the labelling view shows an image that is not the one before (empty: any image).
+  std::vector<uint8_t> newImage(const char* name, const std::vector<uint8_t>& before) {
+    return shot(name, [&](const std::vector<uint8_t>& rgb) {
+      if (lit(rgb, window.w) < 40000) return false;
+      if (before.empty()) return true;
+      size_t differ = 0;
+      for (int y = kImage.y; y < kImage.y + kFoveal.height; y += 4)
+        for (int x = kImage.x; x < kImage.x + kFoveal.width; x += 4) {
+          const size_t at = (static_cast<size_t>(y) * window.w + x) * 3;
+          differ += std::abs(rgb[at] - before[at]) + std::abs(rgb[at + 1] - before[at + 1]) > 60;
+        }
+      return differ > 200;
+    });
+  }
+  // A free object (after the scene's mapped ones) labelled "scissors" and the superpixel at the
+  // image's point clicked into it; its slot.
+  size_t labelByHand(const dataset::Scene& scene, int x, int y) {
+    for (size_t k = 0; k < scene.objects.size(); ++k) EXPECT_TRUE(WorkbenchClick(kObjectNext.x, kObjectNext.y));
+    EXPECT_TRUE(chooseScissors());
+    EXPECT_TRUE(WorkbenchClick(kImage.x + x, kImage.y + y));
+    return scene.objects.size();
   }
 
   // The program on the solution whose fake classifier reads the samples folder, its scenes written

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "app/vision/VSKCFileOperations.h"
@@ -279,6 +280,65 @@ TEST_F(SampleOperations, AMappingTakesTheSavedLabellingOfItsImage) {
   EXPECT_EQ(shown->details().uintForKey("saved", 99), static_cast<uint64_t>(VSKSavedLabelling::otherSuperpixels));
   EXPECT_EQ(wider->objects()[0], 6);
   EXPECT_EQ(wider->objects()[2], 0);
+}
+
+// A save nobody asked for writes a file only when there is none or it holds this picture's
+// labelling; a file of another picture's labelling, or one that cannot be read, is kept and the
+// report says why. The person's "save" writes over any of them.
+TEST_F(SampleOperations, ASaveNobodyAskedForKeepsAnotherPicturesFile) {
+  Ref<VSKCImageSample> hand = twoSquares("hand");
+  hand->objects()[2] = 44;
+  Ref<VSKCImageSample> moved = hand->clone();
+  moved->superpixels()[1].points[2].x += 1;
+  const struct {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    VSKLabelingSaveCause cause;
+    bool written;
+    const char* why;
+  } cases[] = {
+      {"no file, before next", [](const std::string&) {}, VSKLabelingSaveCause::moving, true, ""},
+      {"its own labelling, before next", [&](const std::string& path) { ASSERT_TRUE(hand->encode(path)); },
+       VSKLabelingSaveCause::moving, true, ""},
+      {"another picture's, before next", [&](const std::string& path) { ASSERT_TRUE(moved->encode(path)); },
+       VSKLabelingSaveCause::moving, false, "hand.bin holds another picture's labelling"},
+      {"a file that cannot be read, before next", [](const std::string& path) { std::ofstream(path) << "B\tno"; },
+       VSKLabelingSaveCause::moving, false, "hand.bin cannot be read as a labelling"},
+      {"another picture's, as the view leaves", [&](const std::string& path) { ASSERT_TRUE(moved->encode(path)); },
+       VSKLabelingSaveCause::leaving, false, "hand.bin holds another picture's labelling"},
+      {"another picture's, saved by hand", [&](const std::string& path) { ASSERT_TRUE(moved->encode(path)); },
+       VSKLabelingSaveCause::asked, true, ""},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    const std::string path = fileOf(*hand);
+    fs::remove(path);
+    test.make(path);
+    std::string before;
+    (void)LLKFReadFile(path.c_str(), before);
+    Ref<VSKCImageSample> frame = twoSquares("hand");
+    frame->objects()[5] = 9;
+    frame->setTouched(true);
+    Ref<VSKCOperationImageSampleSave> save = VSKCOperationImageSampleSave::operationWithImageSample(frame, folder.string());
+    save->setCause(test.cause);
+    Ref<LLKCMessage> report = run(save);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->details().boolForKey("outcome", !test.written), test.written);
+    EXPECT_EQ(report->details().boolForKey("kept", false), !test.written);
+    Ref<LLKCString> why = report->details().objectForKeyAs<LLKCString>("why");
+    EXPECT_EQ(why ? why->string() : std::string(), test.why);
+    Ref<VSKCImageSample> saved = VSKCImageSample::sampleFromPath(path);
+    if (test.written) {
+      ASSERT_TRUE(saved);
+      EXPECT_EQ(saved->objects()[5], 9);
+      EXPECT_FALSE(frame->touched());
+    } else {
+      std::string after;
+      (void)LLKFReadFile(path.c_str(), after);
+      EXPECT_TRUE(after == before) << "the file is kept as it was";
+      EXPECT_TRUE(frame->touched()) << "the labelling stays changed";
+    }
+  }
 }
 
 // Revert gives back the sample as it was read, mapped or last saved.
