@@ -149,8 +149,9 @@ void VSKCLabelingView::onLabelsLoaded(const LLKCMessage& message) {
   const std::vector<std::string> names = VSKFLabelingLabelNames(*labels, record_.feed, &leftOut);
   if (leftOut) {
     const std::string said = VSKFResourcePath("labels.json") + " holds " + std::to_string(names.size() - 1 + leftOut) +
-                             " label names for " + record_.feed + ": the last " + std::to_string(leftOut) +
-                             " are left out, as a sample file holds label numbers up to " +
+                             " label names for " + record_.feed + ": the last " +
+                             (leftOut == 1 ? std::string("one is") : std::to_string(leftOut) + " are") +
+                             " left out, as a sample file holds label numbers up to " +
                              std::to_string(kVSKLargestLabel);
     LLKFLog("%s : %s", alias().c_str(), said.c_str());
     setStatus(said);

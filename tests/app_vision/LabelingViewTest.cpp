@@ -213,27 +213,41 @@ TEST_F(LabelingViewTest, LabelsAreListedOnceHoweverOftenTheyLoad) {
 // saved under another name's number.
 TEST_F(LabelingViewTest, LabelNamesASampleFileCannotHoldAreLeftOutAndSaid) {
   open("{}");
-  std::string names;
-  for (int i = 0; i < 259; ++i) names += "\"filler" + std::to_string(i) + "\", ";
-  names += R"("person", "bicycle")";
-  Ref<LLKCObjectTuple> files = LLKCObjectTuple::tupleWithObjects(
-      {json(("{\"qav.stream.fovl.seg\": [" + names + "]}").c_str()),
-       json(R"({"labels": [{"id": 1, "qav.fovl": "person"}, {"id": 2, "qav.fovl": "filler3"}]})")});
-  OutputCapture log;
-  send(kVSKLabelingLabelsLoaded, files);
-  ASSERT_EQ(view->state().labelNames->count(), 256u) << "null and the first 255 names";
-  EXPECT_EQ(view->state().labelNames->fetchAtIndexAs<LLKCString>(255)->string(), "filler254");
-  const std::string said = VSKFResourcePath("labels.json") +
-                           " holds 261 label names for qav.stream.fovl.seg: the last 6 are left out, as a sample "
-                           "file holds label numbers up to 255";
-  EXPECT_EQ(view->status(), said);
-  EXPECT_TRUE(log.saw("ui.qav.labeling.fovl : " + said)) << log.text();
-  ASSERT_TRUE(view->state().labelsTable);
-  uint32_t table[3] = {};
-  ASSERT_GE(view->state().labelsTable->length(), sizeof table);
-  std::memcpy(table, view->state().labelsTable->bytes(), sizeof table);
-  EXPECT_EQ(table[1], 0u) << "person has no number of its own: it is not mapped to another name's";
-  EXPECT_EQ(table[2], 4u) << "filler3";
+  const struct {
+    int fillers;
+    const char* said;
+    uint32_t person;  // its number: 0 when it is left out
+  } cases[] = {
+      {259, " holds 261 label names for qav.stream.fovl.seg: the last 6 are left out, as a sample file holds label "
+            "numbers up to 255",
+       0},
+      {254, " holds 256 label names for qav.stream.fovl.seg: the last one is left out, as a sample file holds label "
+            "numbers up to 255",
+       255},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.fillers);
+    std::string names;
+    for (int i = 0; i < test.fillers; ++i) names += "\"filler" + std::to_string(i) + "\", ";
+    names += R"("person", "bicycle")";
+    Ref<LLKCObjectTuple> files = LLKCObjectTuple::tupleWithObjects(
+        {json(("{\"qav.stream.fovl.seg\": [" + names + "]}").c_str()),
+         json(R"({"labels": [{"id": 1, "qav.fovl": "person"}, {"id": 2, "qav.fovl": "filler3"}]})")});
+    OutputCapture log;
+    send(kVSKLabelingLabelsLoaded, files);
+    ASSERT_EQ(view->state().labelNames->count(), 256u) << "null and the first 255 names";
+    const std::string said = VSKFResourcePath("labels.json") + test.said;
+    EXPECT_EQ(view->status(), said);
+    EXPECT_TRUE(log.saw("ui.qav.labeling.fovl : " + said)) << log.text();
+    EXPECT_EQ(view->state().labelNames->fetchAtIndexAs<LLKCString>(255)->string(),
+              test.person ? "person" : "filler254");
+    ASSERT_TRUE(view->state().labelsTable);
+    uint32_t table[3] = {};
+    ASSERT_GE(view->state().labelsTable->length(), sizeof table);
+    std::memcpy(table, view->state().labelsTable->bytes(), sizeof table);
+    EXPECT_EQ(table[1], test.person) << "person left out has no number of its own: it is not mapped to another name's";
+    EXPECT_EQ(table[2], 4u) << "filler3";
+  }
 }
 
 TEST_F(LabelingViewTest, TheSettingsPanelOpensOnTheViewsValues) {
