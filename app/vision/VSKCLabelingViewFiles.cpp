@@ -275,8 +275,14 @@ void VSKCLabelingView::takeSample(Ref<VSKCImageSample> sample) {
 void VSKCLabelingView::loaded(const LLKCMessage& message) {
   Ref<VSKCImageSample> sample = message.payloadAs<VSKCImageSample>();
   if (!sample) {
+    // A missing file comes back as the view's own message, which names the file looked for.
     Ref<LLKCString> reason = message.details().objectForKeyAs<LLKCString>("why");
-    const std::string why = reason ? reason->string() : std::string("its file is missing");
+    Ref<LLKCString> file = message.details().objectForKeyAs<LLKCString>("file");
+    const std::filesystem::path looked = file ? file->string() : std::string();
+    const std::string why = reason ? reason->string()
+                            : file ? "its file " + looked.filename().string() + " is missing from " +
+                                         looked.parent_path().string()
+                                   : std::string("its file is missing");
     LLKFLog("%s : the sample could not be loaded: %s", alias().c_str(), why.c_str());
     setStatus("the sample could not be loaded: " + why);
     // The samples box shows the sample on screen, not the one that failed.
@@ -328,7 +334,10 @@ void VSKCLabelingView::showLoaded(Ref<VSKCImageSample> sample) {
 }
 
 void VSKCLabelingView::submitLoad(const std::string& folder, const std::string& name) {
-  if (!submit(VSKCOperationImageSampleLoad::operationWithPath(folder, name), kVSKLabelingLoaded))
+  Ref<LLKCMessage> onComplete = LLKCMessage::messageWithCode(kVSKLabelingLoaded);
+  if (onComplete)
+    (void)onComplete->details().storeObject(LLKCString::stringWithString(VSKFImageSamplePath(folder, name)), "file");
+  if (!submit(VSKCOperationImageSampleLoad::operationWithPath(folder, name), onComplete))
     setStatus("the sample " + name + " cannot be loaded");
 }
 

@@ -794,9 +794,9 @@ TEST_F(LabelingViewTest, TheBoxesAndStatusDescribeTheSampleOnScreen) {
   // "gone" chosen in the samples box after its file went: the clone stays, and is named.
   fs::remove(folder / "qav" / "fovl" / "gone.bin");
   pickSample("gone");
-  ASSERT_TRUE(window->pumpUntil([&] {
-    return view->status() == "the sample could not be loaded: its file is missing";
-  })) << view->status();
+  const std::string missing = "the sample could not be loaded: its file gone.bin is missing from " +
+                              (folder / "qav" / "fovl").string();
+  ASSERT_TRUE(window->pumpUntil([&] { return view->status() == missing; })) << view->status();
   EXPECT_EQ(view->state().sample->name(), clone);
   EXPECT_EQ(listedSample(), clone);
 }
