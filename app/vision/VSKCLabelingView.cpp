@@ -20,6 +20,9 @@ const QELTGroupSetup kSetupSurface = {kQELGroupColumn, 1.0f, 1.0f, 0.0f, kQELGro
 const QELTGroupSetup kSetupGraphics = {kQELGroupCentered, 0.0f, 0.0f, 0.0f, kQELGroupUniformMain};
 const QELTGroupSetup kSetupControls = {kQELGroupRow, 0.0f, 0.0f, 0.0f, kQELGroupUniformCross};
 const QELTGroupSetup kSetupCentered = {kQELGroupCentered, 0.0f, 0.0f, 0.0f, 0};
+// The message's box, placed by the view: bordered, so that its background hides the picture
+// under the text.
+const QELTGroupSetup kSetupMessage = {kQELGroupFree, 0.0f, 0.0f, 1.0f, 0};
 constexpr OGLTSize kPanelSize = {320, 240};
 constexpr uint32_t kProximityMax = kVSKLabelingProximityMax;
 constexpr uint32_t kThresholdMax = static_cast<uint32_t>(kVSKLabelingThresholdMax);
@@ -79,13 +82,16 @@ Ref<VSKCLabelingView> VSKCLabelingView::viewWithSize(OGLTSize size, OGLTPoint po
   if (!VSKFLabelingViewSettingsSetup(*record.panel) || !view->VSKFLabelingViewControlsSetup()) return nullptr;
   record.observer = VSKFVisionViewObserver(alias);
   record.surface = QELCGroup::widgetWithSize({0, 0}, {0, 0}, &kSetupSurface);
+  record.messageBox = QELCGroup::widgetWithSize({0, 0}, {0, 0}, &kSetupMessage);
   record.message = QELCLabel::widgetWithAlignment(kOGLAlignLeft | kOGLAlignTop, "");
   Ref<QELCGroup> centred = QELCGroup::widgetWithSize({0, 0}, {0, 0}, &kSetupCentered);
   QELCGroup& surface = *record.surface;
   if (!record.graphics->attach(record.picture) || !record.graphics->attach(record.overlay) ||
       !centred->attach(record.controls) || !surface.attach(record.graphics) || !surface.attach(centred) ||
-      !view->attach(record.surface) || !view->attach(record.message) || !view->attach(record.panel))
+      !record.messageBox->attach(record.message) || !view->attach(record.surface) ||
+      !view->attach(record.messageBox) || !view->attach(record.panel))
     return nullptr;
+  record.messageBox->setVisible(false);
   view->setAlias(std::move(alias));
   return view;
 }

@@ -163,7 +163,10 @@ class VSKCLabelingView : public ZRVBView, private VSKPLabelingViewOverlaySource 
     Ref<QELCGroup> surface;  // the picture above the controls row
     Ref<QELCGroup> graphics;
     Ref<QELCGroup> controls;
-    Ref<QELCLabel> message;  // below the controls: why the sample was not saved, whole and wrapped
+    // Why the sample was not saved, whole and wrapped, on a box over the top of the picture: the
+    // view keeps its size.
+    Ref<QELCGroup> messageBox;
+    Ref<QELCLabel> message;
     Ref<QELCPanel> panel;
     Ref<QELCPicturebox> picture;
     Ref<VSKCLabelingViewOverlay> overlay;
@@ -265,8 +268,10 @@ private:
   void tellNotSaved(const LLKCMessage& report);
   // Tells that the sample on screen was saved automatically, and where.
   void tellAutoSaved(const LLKCMessage& report);
-  // Takes the message below the controls away once the sample it was about is saved or gone.
+  // Takes the message away once the sample it was about is saved or gone.
   void clearNotSaved();
+  // Says the text in the status bar and, whole, in the message box ("" hides it).
+  void tell(const std::string& text);
   // The last part of the alias ("fovl" or "peri"): the sample folder's name.
   std::string sampleFolderName() const;
   // Makes the sample folder when the folder is it and it is missing (the data folder was removed

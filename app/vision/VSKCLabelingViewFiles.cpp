@@ -1,5 +1,6 @@
 // The labelling view's sample files: saving (also as the view leaves its window), loading,
 // cloning, reverting and moving on to the next frame, and the operations' reports that follow.
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -8,7 +9,6 @@
 #include "app/vision/VSKCCocoFeedView.h"
 #include "app/vision/VSKCLabelingView.h"
 #include "app/vision/VSKCSampleOperations.h"
-#include "app/vision/VSKFVisionView.h"
 #include "framework/core/LLKCString.h"
 #include "framework/core/LLKFFiles.h"
 #include "framework/app/ZRVBWindow.h"
@@ -20,6 +20,8 @@
 namespace {
 // What a failed save of a changed sample leaves and how to go on.
 constexpr const char* kStaysChanged = "; it stays changed, save it again or revert it to move on";
+// The message's text within its box's border.
+constexpr float kMessageInset = 2;
 // What a save that kept another picture's file leaves, and the choice.
 constexpr const char* kKeptStaysChanged = "; it stays changed: save it to replace that labelling, or revert it to move on";
 // The longest path a status names whole: a status bar as wide as the picture holds about twice
@@ -175,12 +177,28 @@ void VSKCLabelingView::tellNotSaved(const LLKCMessage& report) {
     text += " (" + statusPath(path) + ")";
   if (sample && sample->touched()) text += report.details().boolForKey("kept", false) ? kKeptStaysChanged : kStaysChanged;
   LLKFLog("%s : %s", alias().c_str(), text.c_str());
-  VSKFVisionViewTell(this, record_.surface.get(), record_.message.get(), text, "");
+  tell(text);
 }
 
 void VSKCLabelingView::clearNotSaved() {
-  if (!record_.message->text().empty())
-    VSKFVisionViewTell(this, record_.surface.get(), record_.message.get(), "", "");
+  if (!record_.message->text().empty()) tell("");
+}
+
+void VSKCLabelingView::tell(const std::string& text) {
+  setStatus(text);
+  record_.message->setText(text);
+  record_.messageBox->setVisible(!text.empty());
+  QELBWindow* owner = window();
+  if (text.empty() || !owner) return;
+  // As wide as the view, from the picture's top down: it covers the picture's empty margin first
+  // and stays clear of the controls and their bubbles; the view's edges stay where they are.
+  const OGLTRect surface = record_.surface->frame(), graphics = record_.graphics->frame();
+  const float width = surface.right - surface.left, top = surface.top + graphics.top;
+  record_.message->setWidth(width - 2 * kMessageInset);
+  const float height = std::min(record_.message->preferredSizeWithWindow(owner).h + 2 * kMessageInset,
+                                graphics.bottom - graphics.top);
+  record_.message->setFrame({kMessageInset, kMessageInset, width - kMessageInset, height - kMessageInset});
+  record_.messageBox->setFrame({surface.left, top, surface.right, top + height});
 }
 
 void VSKCLabelingView::tellAutoSaved(const LLKCMessage& report) {

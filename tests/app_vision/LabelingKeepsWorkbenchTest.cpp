@@ -52,13 +52,7 @@ public:
     ASSERT_TRUE(WorkbenchClick(kNext.x, kNext.y));
     EXPECT_TRUE(program.waitForOutput("sample not saved: synthetic0.bin holds another picture's labelling"))
         << program.output();
-    const auto message = [&](const std::vector<uint8_t>& rgb) {
-      for (int y = kSave.y + 20; y < kSave.y + 40; ++y)
-        for (int x = 0; x < 480; ++x)
-          if (const uint8_t* p = &rgb[(static_cast<size_t>(y) * window.w + x) * 3]; p[0] > 140 && p[1] > 140)
-            return true;
-      return false;
-    };
+    const auto message = [&](const std::vector<uint8_t>& rgb) { return messageRow(rgb, 0); };
     EXPECT_TRUE(message(shot((std::string("keeps-") + GetParam().name + "-stopped").c_str(), message)));
     EXPECT_GE(lit(shot("keeps-still-shown", nullptr), window.w), 40000u) << "the picture stays on screen";
     quit(program);

@@ -18,11 +18,15 @@
 #include "framework/core/LLKFFiles.h"
 #include "imagekit/VSKCImageSample.h"
 #include "tests/app_vision/LabelingWorkbenchKit.h"
+#include "ui/gl/OGLFValueCoding.h"
+#include "ui/widgets/QELBApplication.h"
 
 namespace {
 
 // The window's "Commands" menu, its "Reset data path" item and the data folder dialog's "Select".
 constexpr At kCommands = {77, 13}, kResetDataPath = {99, 177}, kUp = {112, 58}, kSelect = {432, 451};
+// The labelling view's "revert image" button.
+constexpr At kRevert = {40, 396};
 
 // The ".bin" files of the folder, by name.
 std::set<std::string> binFiles(const std::string& folder) {
@@ -41,7 +45,15 @@ bool doubleClick(int x, int y) {
   return std::system(command.c_str()) == 0;
 }
 
-using LabelingSavesTest = LabelingWorkbenchTest;
+class LabelingSavesTest : public LabelingWorkbenchTest {
+protected:
+  // The labelling view's size as the program saved it when it ended.
+  OGLTSize savedViewSize() const {
+    Ref<JSKCFrame> config = QELFApplicationReadJSON((settings.path() + "/vesko/config.json").c_str());
+    Ref<JSKCFrame> view = config ? config->frameForLabel("ui.qav.labeling.fovl") : nullptr;
+    return view ? OGL::sizeForLabel(*view, "size", {0, 0}) : OGLTSize{0, 0};
+  }
+};
 
 // Labelled by hand and saved; the program started again with automatic save, and the feed brings
 // the image again: the file keeps the hand's labelling, and the view shows it.
@@ -209,14 +221,8 @@ TEST_F(LabelingSavesTest, ADataFolderRemovedInTheMiddleOfASessionLosesNoLabellin
   ASSERT_TRUE(WorkbenchClick(kImage.x + 200, kImage.y + 160));
   ASSERT_TRUE(WorkbenchClick(kSave.x, kSave.y));
   EXPECT_TRUE(program->waitForOutput(file + " could not be written")) << program->output();
-  // The message's last words ("move on") lie on a third row of their own below the controls (its
-  // text is the view's grey, about 160, on about 80).
-  const auto lastRow = [&](const std::vector<uint8_t>& rgb) {
-    for (int y = kSave.y + 48; y < kSave.y + 60; ++y)
-      for (int x = 0; x < 480; ++x)
-        if (const uint8_t* p = &rgb[(static_cast<size_t>(y) * window.w + x) * 3]; p[0] > 140 && p[1] > 140) return true;
-    return false;
-  };
+  // The message's last words ("move on") lie on a third row of their own inside the view.
+  const auto lastRow = [&](const std::vector<uint8_t>& rgb) { return messageRow(rgb, 2); };
   EXPECT_TRUE(lastRow(shot("saves-removed-not-saved", lastRow))) << program->output();
   quit(*program);
   const std::string rescued = samples() + "/" + scenes[0].name + ".bin";
@@ -239,6 +245,44 @@ TEST_F(LabelingSavesTest, ADataFolderRemovedInTheMiddleOfASessionLosesNoLabellin
   EXPECT_TRUE(program->waitForOutput("Data folder in use: " + data.path() + "/vesko")) << program->output();
   (void)shot("saves-removed-cancelled", {});
   quit(*program);
+}
+
+// Automatic save into a data folder whose sample folder cannot be made: why is said whole inside
+// the view, wrapped over the top of the picture below the title bar, and the view keeps its
+// size (as saved when the program ends) while the message shows and after revert takes it away.
+TEST_F(LabelingSavesTest, AFailedSaveIsSaidInsideTheViewWhichKeepsItsSize) {
+  const std::vector<dataset::Scene> scenes = dataset::synthetic(1, kSceneW, kSceneH, 31);
+  std::unique_ptr<WorkbenchProcess> program = start(scenes);
+  ASSERT_TRUE(WorkbenchClick(kNext.x, kNext.y));
+  (void)newImage("saves-size-normal", {});
+  quit(*program);
+  const OGLTSize normal = savedViewSize();
+  ASSERT_GT(normal.h, 0) << program->output();
+
+  const std::string picked = data.path() + "/picked";
+  fs::create_directories(picked);
+  std::fclose(std::fopen((picked + "/qav").c_str(), "w"));
+  program = start(scenes, true, picked);
+  ASSERT_TRUE(WorkbenchClick(kNext.x, kNext.y));
+  EXPECT_TRUE(program->waitForOutput("sample not saved: the file cannot be written")) << program->output();
+  const auto said = [&](const std::vector<uint8_t>& rgb) { return messageRow(rgb, 0); };
+  EXPECT_TRUE(said(shot("saves-size-not-saved", said))) << program->output();
+  quit(*program);
+  const OGLTSize shown = savedViewSize();
+  EXPECT_EQ(shown.w, normal.w);
+  EXPECT_EQ(shown.h, normal.h) << "the view keeps its size while the message shows";
+
+  // Taken away by revert: the strip shows the picture's box again, and the view is as it was.
+  program = start(scenes, true, picked);
+  ASSERT_TRUE(WorkbenchClick(kNext.x, kNext.y));
+  EXPECT_TRUE(program->waitForOutput("sample not saved: the file cannot be written")) << program->output();
+  (void)shot("saves-size-not-saved-again", said);
+  ASSERT_TRUE(WorkbenchClick(kRevert.x, kRevert.y));
+  EXPECT_FALSE(said(shot("saves-size-reverted", [&](const std::vector<uint8_t>& rgb) { return !said(rgb); })));
+  quit(*program);
+  const OGLTSize reverted = savedViewSize();
+  EXPECT_EQ(reverted.w, normal.w);
+  EXPECT_EQ(reverted.h, normal.h) << "the view keeps its size after the message goes";
 }
 
 // "next", a double click on "next", then "next": three images, each saved by hand, none skipped.

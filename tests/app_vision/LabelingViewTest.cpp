@@ -630,11 +630,13 @@ TEST_F(LabelingViewTest, ADataFolderRemovedWhileLabellingComesBackWithTheSave) {
   ASSERT_TRUE(window->pumpUntil([&] { return view->status().rfind("sample not saved", 0) == 0; })) << view->status();
   const QELCLabel& message = *view->state().message;
   EXPECT_EQ(message.text(), view->status());
-  const OGLTRect below = message.frame(), controls = view->state().surface->frame();
-  EXPECT_GE(below.top, controls.bottom);
-  EXPECT_LE(below.right, view->size().w) << "wrapped within the view";
-  EXPECT_GT(below.bottom - below.top, 20) << "more than one line";
-  EXPECT_GT(view->size().h, height) << "the view grows to hold it";
+  const OGLTRect box = view->state().messageBox->frame(), surface = view->state().surface->frame();
+  EXPECT_TRUE(view->state().messageBox->visible());
+  EXPECT_GE(box.top, surface.top) << "over the picture";
+  EXPECT_LE(box.bottom, surface.bottom) << "above the controls' foot";
+  EXPECT_LE(box.right, view->size().w) << "wrapped within the view";
+  EXPECT_GT(message.frame().bottom - message.frame().top, 20) << "more than one line";
+  EXPECT_EQ(view->size().h, height) << "the view keeps its size";
 
   // Leaving: the folder is made again in the file's place once the file is gone.
   fs::remove(data / "qav");
@@ -647,7 +649,8 @@ TEST_F(LabelingViewTest, ADataFolderRemovedWhileLabellingComesBackWithTheSave) {
   send(kVSKLabelingSave);
   ASSERT_TRUE(window->pumpUntil([&] { return view->status() == "sample saved"; })) << view->status();
   EXPECT_EQ(view->state().message->text(), "");
-  EXPECT_EQ(view->size().h, height) << "the message is gone, and the room it took";
+  EXPECT_FALSE(view->state().messageBox->visible()) << "the message is gone";
+  EXPECT_EQ(view->size().h, height);
 }
 
 // A sample loaded from its file is drawn where the frame it was made of was drawn.

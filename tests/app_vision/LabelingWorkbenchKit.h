@@ -136,6 +136,17 @@ protected:
       return differ > 200;
     });
   }
+  // Text of the view's message (its grey, up to about 160, on about 107) on its row (0 the
+  // first), left of the image: the message box lies over the top of the picture, below the title
+  // bar, its rows 11 pixels apart.
+  bool messageRow(const std::vector<uint8_t>& rgb, int row) const {
+    constexpr int kRowHeight = 11, kFirstRow = kImage.y - 38;
+    size_t text = 0;
+    for (int y = kFirstRow + row * kRowHeight; y < kFirstRow + row * kRowHeight + 9; ++y)
+      for (int x = 0; x < kImage.x - 4; ++x)
+        if (const uint8_t* p = &rgb[(static_cast<size_t>(y) * window.w + x) * 3]; p[0] > 130 && p[1] > 130) ++text;
+    return text > 5;
+  }
   // A free object (after the scene's mapped ones) labelled "scissors" and the superpixel at the
   // image's point clicked into it; its slot.
   size_t labelByHand(const dataset::Scene& scene, int x, int y) {
