@@ -88,8 +88,8 @@ Ref<VSKCLabelingView> VSKCLabelingView::viewWithSize(OGLTSize size, OGLTPoint po
   QELCGroup& surface = *record.surface;
   if (!record.graphics->attach(record.picture) || !record.graphics->attach(record.overlay) ||
       !centred->attach(record.controls) || !surface.attach(record.graphics) || !surface.attach(centred) ||
-      !record.messageBox->attach(record.message) || !view->attach(record.surface) ||
-      !view->attach(record.messageBox) || !view->attach(record.panel))
+      !record.messageBox->attach(record.message) || !view->attach(record.surface) || !view->attach(record.messageBox) ||
+      !view->attach(record.panel))
     return nullptr;
   record.messageBox->setVisible(false);
   view->setAlias(std::move(alias));

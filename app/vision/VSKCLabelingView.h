@@ -160,7 +160,7 @@ class VSKCLabelingView : public ZRVBView, private VSKPLabelingViewOverlaySource 
     // A loaded or cloned sample waiting for the changed one it replaces to be saved.
     Ref<VSKCImageSample> incoming;
     bool incomingIsLoaded = false;  // it still needs rendering (a clone shows the same picture)
-    Ref<QELCGroup> surface;  // the picture above the controls row
+    Ref<QELCGroup> surface;         // the picture above the controls row
     Ref<QELCGroup> graphics;
     Ref<QELCGroup> controls;
     // Why the sample was not saved, whole and wrapped, on a box over the top of the picture: the

@@ -9,9 +9,9 @@
 #include "app/vision/VSKCCocoFeedView.h"
 #include "app/vision/VSKCLabelingView.h"
 #include "app/vision/VSKCSampleOperations.h"
+#include "framework/app/ZRVBWindow.h"
 #include "framework/core/LLKCString.h"
 #include "framework/core/LLKFFiles.h"
-#include "framework/app/ZRVBWindow.h"
 #include "framework/core/LLKFLog.h"
 #include "ui/widgets/QELBMessageDialog.h"
 #include "ui/widgets/QELBPickDialog.h"
@@ -23,7 +23,8 @@ constexpr const char* kStaysChanged = "; it stays changed, save it again or reve
 // The message's text within its box's border.
 constexpr float kMessageInset = 2;
 // What a save that kept another picture's file leaves, and the choice.
-constexpr const char* kKeptStaysChanged = "; it stays changed: save it to replace that labelling, or revert it to move on";
+constexpr const char* kKeptStaysChanged =
+    "; it stays changed: save it to replace that labelling, or revert it to move on";
 // The longest path a status names whole: a status bar as wide as the picture holds about twice
 // that, and a path there must leave room for what is said of it.
 constexpr size_t kStatusPathMax = 48;
@@ -85,10 +86,9 @@ void VSKCLabelingView::saveBeforeLeaving() {
   // What the person labelled is not lost: it goes where the log and the window's status say.
   const std::string rescued = rescue(*sample, path);
   const std::string said =
-      rescued.empty()
-          ? "the changed sample " + sample->name() + " could not be saved" + place + " and is lost: " + why
-          : "the changed sample " + sample->name() + " could not be saved" + place + " (" + why + "): it was saved as " +
-                rescued + " instead";
+      rescued.empty() ? "the changed sample " + sample->name() + " could not be saved" + place + " and is lost: " + why
+                      : "the changed sample " + sample->name() + " could not be saved" + place + " (" + why +
+                            "): it was saved as " + rescued + " instead";
   LLKFLog("%s : %s", alias().c_str(), said.c_str());
   if (auto* main = dynamic_cast<ZRVBWindow*>(window())) main->setStatus(said);
 }
@@ -175,7 +175,8 @@ void VSKCLabelingView::tellNotSaved(const LLKCMessage& report) {
   std::string text = "sample not saved: " + (why ? why->string() : std::string("the file cannot be written"));
   if (const std::string path = sample ? savePath(*sample) : std::string(); !path.empty())
     text += " (" + statusPath(path) + ")";
-  if (sample && sample->touched()) text += report.details().boolForKey("kept", false) ? kKeptStaysChanged : kStaysChanged;
+  if (sample && sample->touched())
+    text += report.details().boolForKey("kept", false) ? kKeptStaysChanged : kStaysChanged;
   LLKFLog("%s : %s", alias().c_str(), text.c_str());
   tell(text);
 }
@@ -195,8 +196,8 @@ void VSKCLabelingView::tell(const std::string& text) {
   const OGLTRect surface = record_.surface->frame(), graphics = record_.graphics->frame();
   const float width = surface.right - surface.left, top = surface.top + graphics.top;
   record_.message->setWidth(width - 2 * kMessageInset);
-  const float height = std::min(record_.message->preferredSizeWithWindow(owner).h + 2 * kMessageInset,
-                                graphics.bottom - graphics.top);
+  const float height =
+      std::min(record_.message->preferredSizeWithWindow(owner).h + 2 * kMessageInset, graphics.bottom - graphics.top);
   record_.message->setFrame({kMessageInset, kMessageInset, width - kMessageInset, height - kMessageInset});
   record_.messageBox->setFrame({surface.left, top, surface.right, top + height});
 }
@@ -297,10 +298,10 @@ void VSKCLabelingView::loaded(const LLKCMessage& message) {
     Ref<LLKCString> reason = message.details().objectForKeyAs<LLKCString>("why");
     Ref<LLKCString> file = message.details().objectForKeyAs<LLKCString>("file");
     const std::filesystem::path looked = file ? file->string() : std::string();
-    const std::string why = reason ? reason->string()
-                            : file ? "its file " + looked.filename().string() + " is missing from " +
-                                         looked.parent_path().string()
-                                   : std::string("its file is missing");
+    const std::string why =
+        reason ? reason->string()
+        : file ? "its file " + looked.filename().string() + " is missing from " + looked.parent_path().string()
+               : std::string("its file is missing");
     LLKFLog("%s : the sample could not be loaded: %s", alias().c_str(), why.c_str());
     setStatus("the sample could not be loaded: " + why);
     // The samples box shows the sample on screen, not the one that failed.

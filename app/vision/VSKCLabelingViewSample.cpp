@@ -148,11 +148,10 @@ void VSKCLabelingView::onLabelsLoaded(const LLKCMessage& message) {
   size_t leftOut = 0;
   const std::vector<std::string> names = VSKFLabelingLabelNames(*labels, record_.feed, &leftOut);
   if (leftOut) {
-    const std::string said = VSKFResourcePath("labels.json") + " holds " + std::to_string(names.size() - 1 + leftOut) +
-                             " label names for " + record_.feed + ": the last " +
-                             (leftOut == 1 ? std::string("one is") : std::to_string(leftOut) + " are") +
-                             " left out, as a sample file holds label numbers up to " +
-                             std::to_string(kVSKLargestLabel);
+    const std::string said =
+        VSKFResourcePath("labels.json") + " holds " + std::to_string(names.size() - 1 + leftOut) + " label names for " +
+        record_.feed + ": the last " + (leftOut == 1 ? std::string("one is") : std::to_string(leftOut) + " are") +
+        " left out, as a sample file holds label numbers up to " + std::to_string(kVSKLargestLabel);
     LLKFLog("%s : %s", alias().c_str(), said.c_str());
     setStatus(said);
   }

@@ -43,9 +43,7 @@ class LabelingKeepsTest : public LabelingWorkbenchTest, public ::testing::WithPa
 public:
   std::string defaultData() const { return data.path() + "/vesko"; }
   std::string hand(const std::string& name) const { return samples() + "/" + name + ".bin"; }
-  std::string rescued(const std::string& name) const {
-    return defaultData() + "/rescued/qav/fovl/" + name + ".bin";
-  }
+  std::string rescued(const std::string& name) const { return defaultData() + "/rescued/qav/fovl/" + name + ".bin"; }
 
   // "next": the save is refused, the message says why and what to do, and the picture stays.
   void next(WorkbenchProcess& program) {
@@ -90,9 +88,9 @@ TEST_P(LabelingKeepsTest, AnotherPictureOfTheNameNeverReplacesTheHandLabelling) 
     Ref<LLKCData> jpeg, pixels;
     uint32_t width = 0, height = 0;
     ASSERT_EQ(QAVFEncodeJPEG(IMKPixelFormatBGR, bgr.data, uint32_t(bgr.cols), uint32_t(bgr.rows), 40, &jpeg), 0);
-    ASSERT_EQ(IMKFImageLoadFromMemory(jpeg->bytes(), int32_t(jpeg->length()), IMKPixelFormatBGR, &pixels, &width,
-                                      &height),
-              0);
+    ASSERT_EQ(
+        IMKFImageLoadFromMemory(jpeg->bytes(), int32_t(jpeg->length()), IMKPixelFormatBGR, &pixels, &width, &height),
+        0);
     other = first;
     other[0].bgr = cv::Mat(int(height), int(width), CV_8UC3, pixels->bytes()).clone();
   }
@@ -131,14 +129,13 @@ TEST_P(LabelingKeepsTest, AnotherPictureOfTheNameNeverReplacesTheHandLabelling) 
   EXPECT_EQ(click->objects()[slot], kScissorsLabel) << "the click on the other picture is kept too";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Roads, LabelingKeepsTest,
-    ::testing::Values(Road{"next", false, false, &LabelingKeepsTest::next},
-                      Road{"quit", false, false, &LabelingKeepsTest::ctrlC},
-                      Road{"sigterm", false, false, &LabelingKeepsTest::terminate},
-                      Road{"close", false, false, &LabelingKeepsTest::close},
-                      Road{"data_path", false, true, &LabelingKeepsTest::resetDataPath},
-                      Road{"reencoded_next", true, false, &LabelingKeepsTest::next}),
-    [](const ::testing::TestParamInfo<Road>& road) { return std::string(road.param.name); });
+INSTANTIATE_TEST_SUITE_P(Roads, LabelingKeepsTest,
+                         ::testing::Values(Road{"next", false, false, &LabelingKeepsTest::next},
+                                           Road{"quit", false, false, &LabelingKeepsTest::ctrlC},
+                                           Road{"sigterm", false, false, &LabelingKeepsTest::terminate},
+                                           Road{"close", false, false, &LabelingKeepsTest::close},
+                                           Road{"data_path", false, true, &LabelingKeepsTest::resetDataPath},
+                                           Road{"reencoded_next", true, false, &LabelingKeepsTest::next}),
+                         [](const ::testing::TestParamInfo<Road>& road) { return std::string(road.param.name); });
 
 }  // namespace

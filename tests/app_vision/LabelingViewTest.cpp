@@ -218,11 +218,13 @@ TEST_F(LabelingViewTest, LabelNamesASampleFileCannotHoldAreLeftOutAndSaid) {
     const char* said;
     uint32_t person;  // its number: 0 when it is left out
   } cases[] = {
-      {259, " holds 261 label names for qav.stream.fovl.seg: the last 6 are left out, as a sample file holds label "
-            "numbers up to 255",
+      {259,
+       " holds 261 label names for qav.stream.fovl.seg: the last 6 are left out, as a sample file holds label "
+       "numbers up to 255",
        0},
-      {254, " holds 256 label names for qav.stream.fovl.seg: the last one is left out, as a sample file holds label "
-            "numbers up to 255",
+      {254,
+       " holds 256 label names for qav.stream.fovl.seg: the last one is left out, as a sample file holds label "
+       "numbers up to 255",
        255},
   };
   for (const auto& test : cases) {
@@ -797,8 +799,8 @@ TEST_F(LabelingViewTest, TheBoxesAndStatusDescribeTheSampleOnScreen) {
   // "gone" chosen in the samples box after its file went: the clone stays, and is named.
   fs::remove(folder / "qav" / "fovl" / "gone.bin");
   pickSample("gone");
-  const std::string missing = "the sample could not be loaded: its file gone.bin is missing from " +
-                              (folder / "qav" / "fovl").string();
+  const std::string missing =
+      "the sample could not be loaded: its file gone.bin is missing from " + (folder / "qav" / "fovl").string();
   ASSERT_TRUE(window->pumpUntil([&] { return view->status() == missing; })) << view->status();
   EXPECT_EQ(view->state().sample->name(), clone);
   EXPECT_EQ(listedSample(), clone);

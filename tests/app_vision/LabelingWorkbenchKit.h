@@ -182,4 +182,3 @@ protected:
 
   TemporaryFolder work, settings, data;
 };
-

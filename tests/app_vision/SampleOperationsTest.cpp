@@ -319,7 +319,8 @@ TEST_F(SampleOperations, ASaveNobodyAskedForKeepsAnotherPicturesFile) {
     Ref<VSKCImageSample> frame = twoSquares("hand");
     frame->objects()[5] = 9;
     frame->setTouched(true);
-    Ref<VSKCOperationImageSampleSave> save = VSKCOperationImageSampleSave::operationWithImageSample(frame, folder.string());
+    Ref<VSKCOperationImageSampleSave> save =
+        VSKCOperationImageSampleSave::operationWithImageSample(frame, folder.string());
     save->setCause(test.cause);
     Ref<LLKCMessage> report = run(save);
     ASSERT_TRUE(report);
