@@ -42,6 +42,18 @@ inline bool changedIn(const std::vector<uint8_t>& now, const std::vector<uint8_t
   return false;
 }
 
+// Whether something is drawn in the rect of the window's pixels besides the colour at the
+// reference point (the feed's empty background).
+inline bool drawnIn(const std::vector<uint8_t>& rgb, const ScreenRect& window, int left, int top, int right, int bottom,
+                    int refX, int refY) {
+  auto at = [&](int x, int y) { return &rgb[(static_cast<size_t>(y) * window.w + x) * 3]; };
+  const uint8_t* background = at(refX, refY);
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x)
+      if (std::memcmp(at(x, y), background, 3) != 0) return true;
+  return false;
+}
+
 class WorkbenchFixture : public ::testing::Test {
 protected:
   void SetUp() override {

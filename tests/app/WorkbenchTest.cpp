@@ -601,18 +601,6 @@ TEST_F(WorkbenchTest, WithoutADisplayItExitsWithAReason) {
 
 }  // namespace
 
-// Whether something is drawn in the rect of the window's pixels besides the colour at the
-// reference point (the feed's empty background).
-bool drawnIn(const std::vector<uint8_t>& rgb, const ScreenRect& window, int left, int top, int right, int bottom,
-             int refX, int refY) {
-  auto at = [&](int x, int y) { return &rgb[(static_cast<size_t>(y) * window.w + x) * 3]; };
-  const uint8_t* background = at(refX, refY);
-  for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x)
-      if (std::memcmp(at(x, y), background, 3) != 0) return true;
-  return false;
-}
-
 TEST_F(WorkbenchTest, APersonTalksWithTheDemonstrationInTheConversationView) {
   writeConversationOpenConfig();
   ScreenRect window;
