@@ -300,7 +300,9 @@ TEST(QELWidget, PokesFromOtherThreadsAreSafe) {
 }
 
 // Pokes from other threads while the window's thread moves the widget in and out of the tree:
-// each poke either reaches the widget or is dropped, and nothing races.
+// each poke either reaches the widget or is dropped, and nothing races. Each thread pokes a
+// bounded number of times: four unbounded pokers outrun the one thread that runs what they queue
+// on a loaded machine, and the frames then never end.
 TEST(QELWidget, PokesRaceWithAttachAndDetach) {
   Ref<QELTestHeadlessWindow> window = QELTestHeadlessWindow::make({100, 100});
   ASSERT_TRUE(window);
@@ -312,7 +314,7 @@ TEST(QELWidget, PokesRaceWithAttachAndDetach) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t)
     threads.emplace_back([&] {
-      while (!stop.load())
+      for (int i = 0; i < 20000 && !stop.load(); ++i)
         if (target->poke(message(7))) ++accepted;
     });
   for (int f = 0; f < 200; ++f) {
