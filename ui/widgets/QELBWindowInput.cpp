@@ -13,19 +13,6 @@
 
 namespace {
 
-constexpr float kEdgeBand = 3;
-
-// The edge a point near the border of a frame is closest to: top, then bottom, then left win
-// only when strictly closest. On a tie, as on a corner's diagonal, the side edge nearer the
-// point: one of the two that meet at that corner, never the one opposite; right when the point
-// is as far from the left as from the right.
-uint32_t closestEdge(const OGLTRect& f, const OGLTPoint& p) {
-  float left = p.x - f.left, right = f.right - p.x, top = p.y - f.top, bottom = f.bottom - p.y;
-  if (top < bottom && top < left && top < right) return kQELResizeTop;
-  if (bottom < top && bottom < left && bottom < right) return kQELResizeBottom;
-  return left < right ? kQELResizeLeft : kQELResizeRight;
-}
-
 // A new edge position that keeps the extent between the limits (0: no limit), and the edge
 // between the reach limits. The edge only ever moves the way it is pulled: a view already
 // smaller than its minimum (or larger than its maximum, or beyond reach) is never thrown the
@@ -248,10 +235,8 @@ QELBWidget* QELBWindow::takeCursor(const OGLTCursorEvent& c, QELBWidget* owner, 
       continue;
     }
     if (!inside) continue;
-    bool inBand = c.point.x < f.left + kEdgeBand || c.point.x > f.right - kEdgeBand || c.point.y < f.top + kEdgeBand ||
-                  c.point.y > f.bottom - kEdgeBand;
-    if (resizable && inBand) {
-      uint32_t edge = closestEdge(f, c.point);
+    const uint32_t edge = resizable ? QELFEdgeGrabAt(f, c.point) : kQELResizeNone;
+    if (edge != kQELResizeNone) {
       uint32_t shape =
           edge == kQELResizeTop || edge == kQELResizeBottom ? kOGLCursorVerticalResize : kOGLCursorHorizontalResize;
       if (cursor() != shape) setCursor(shape);
