@@ -283,6 +283,36 @@ TEST_F(ViewPlacesTest, EveryPixelOfACornersDiagonalPulledOutwardMovesTheSideEdge
   expectSaved("ui.expression", f);
 }
 
+// An edge dragged past the window's right, bottom or left edge stops at it, as the top stops
+// below the menu bar: the chunk viewer's close cross and the timeline's status line stay in the
+// window, at this start and, read back from the settings, at the next.
+TEST_F(ViewPlacesTest, AnEdgeDraggedPastTheWindowsEdgeStopsAtIt) {
+  seed({100, 100, 1500, 1000}, {{"ui.gist", {900, 100, 1340, 430}}, {"ui.timeline", {200, 450, 900, 770}}});
+  ScreenRect window;
+  auto program = startDrawn(&window, "places-past-edges-0", 1100, 300);
+  ASSERT_FALSE(HasFailure());
+  ASSERT_EQ(window.w, 1400);
+  ASSERT_EQ(window.h, 900);
+  // The chunk viewer's right edge 60 past the window's right, the timeline's bottom 60 past its
+  // bottom, and its left 60 past its left.
+  ASSERT_TRUE(input(steppedDrag({1338, 260}, {1460, 260}, 17) + " sleep 0.2"));
+  ASSERT_TRUE(input(steppedDrag({550, 768}, {550, 960}, 17) + " sleep 0.2"));
+  // Past the window's left the pointer is placed on the screen: xdotool takes no negative place
+  // in a window.
+  const std::string pastLeft = "mousemove " + std::to_string(window.x - 60) + " " + std::to_string(window.y + 600);
+  ASSERT_TRUE(input(at(201, 600) + " sleep 0.015 mousedown 1 sleep 0.015" + steps({201, 600}, {0, 600}, 17) + " " +
+                    pastLeft + " sleep 0.015 mouseup 1 sleep 0.2"));
+  const OGLTRect gist{900, 100, 1400, 430}, timeline{0, 450, 900, 900};
+  (void)capture("places-past-edges-1", &window);
+  quit(*program);
+  expectSaved("ui.gist", gist);
+  expectSaved("ui.timeline", timeline);
+  program = startDrawn(&window, "places-past-edges-2", 1100, 300);
+  quit(*program);
+  expectSaved("ui.gist", gist);
+  expectSaved("ui.timeline", timeline);
+}
+
 // The conversation saved below its minimum (as the demonstration's old layout had it) opens at
 // its minimum, 644 × 600. Each edge pulled in leaves it so; each pulled out and then in moves
 // that edge alone by what it was pulled; the top pulled far past the window's top stops below
