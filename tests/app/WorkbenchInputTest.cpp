@@ -249,4 +249,54 @@ TEST_F(WorkbenchInputTest, EscapeClosesAMenuOpenedOverADialogAndLeavesTheDialog)
   ASSERT_EQ(program->waitForExit(), 0) << program->output();
 }
 
+// In a window small enough that the pick dialog reaches under the menu bar, "Commands" opened
+// over the dialog lies on top of it and takes the clicks there: a still click on "Load recent",
+// where its row lies over the dialog, opens its list, and the dialog stays at the folder it
+// shows. The dialog used to lie over the open menu and to take that click (on its ".." row,
+// going up to the folder above).
+TEST_F(WorkbenchInputTest, AMenuOpenedOverADialogTakesTheClicksOverIt) {
+  const std::string empty = writeSolution("empty.json", "{\"processors\": []}");
+  Ref<JSKCFrame> seeded = JSKCFrame::frame();
+  Ref<JSKCFrame> size = JSKCFrame::frame();
+  (void)OGL::storeSize(*size, {700, 500}, "size");
+  (void)seeded->store(size, "ui.window");
+  writeConfig(*seeded);
+  const std::string home = data.path() + "/home/person";
+  std::filesystem::create_directories(home);
+  auto program = start({empty}, {"HOME=" + home});
+  ASSERT_TRUE(program->waitForOutput("loaded " + empty)) << program->output();
+  ScreenRect window;
+  (void)capture("input-menu-over-dialog-0", &window, drawnAt(window, 18, 13));
+  ASSERT_EQ(window.w, 700);
+  // The dialog's title, and the row below its ".." row: empty in the home folder, "person" in the
+  // folder above.
+  const ScreenRect commandsList{64, 30, 40, 20}, dialogTitle{window.w / 2 - 60, 5, 120, 12}, secondRow{160, 82, 80, 12};
+  auto inkIn = [&](const std::vector<uint8_t>& rgb, const ScreenRect& area) {
+    for (int y = area.y; y < area.y + area.h; ++y)
+      for (int x = area.x; x < area.x + area.w; ++x) {
+        const uint8_t* p = &rgb[(static_cast<size_t>(y) * window.w + x) * 3];
+        if (p[0] > 110 && p[1] > 110 && p[2] > 110) return true;
+      }
+    return false;
+  };
+  // "Load recent" on the list, where the dialog lies beneath it, and where its list opens.
+  const int recentX = 150, recentY = 72;
+  const ScreenRect recentList{200, 66, 60, 12};
+  auto clickUntilChanged = [&](int x, int y, const ScreenRect& area, const char* name) {
+    const std::vector<uint8_t> before = WorkbenchGrab(window);
+    auto changed = [&](const std::vector<uint8_t>& rgb) { return changedIn(rgb, before, window, area); };
+    EXPECT_TRUE(xdotool(moveTo(x, y) + " click 1"));
+    return changed(capture(name, &window, changed));
+  };
+  ASSERT_TRUE(clickUntilChanged(78, 13, commandsList, "input-menu-over-dialog-1"));
+  ASSERT_TRUE(clickUntilChanged(100, 32, dialogTitle, "input-menu-over-dialog-2")) << "the pick dialog opens";
+  ASSERT_TRUE(clickUntilChanged(78, 13, commandsList, "input-menu-over-dialog-3"));
+  ASSERT_TRUE(clickUntilChanged(recentX, recentY, recentList, "input-menu-over-dialog-4"));
+  ASSERT_TRUE(xdotool(moveTo(78, 13) + " sleep 0.6"));
+  EXPECT_FALSE(inkIn(capture("input-menu-over-dialog-5", &window), secondRow))
+      << "the click went to the dialog beneath";
+  ASSERT_TRUE(program->signal(SIGTERM));
+  ASSERT_EQ(program->waitForExit(), 0) << program->output();
+}
+
 }  // namespace
