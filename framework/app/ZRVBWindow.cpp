@@ -9,7 +9,8 @@
 
 namespace {
 
-// The menu bar and the status label: above the views, below the dialogs (8).
+// The menu bar and the status label: above the views, below the dialogs (8). A menu of the bar
+// that the person opens goes above them all, the dialogs too (see liftOpenMenu).
 constexpr int8_t kMenubarLayer = 7;
 const QELTGroupSetup kSetupMenubar = {kQELGroupRow, 0.0f, 0.0f, 2.0f, kQELGroupUniformCross};
 // The flags of a menu bar entry: no arrow, its list opens below it.
@@ -107,4 +108,14 @@ void ZRVBWindow::onUpdateWithStep(float step) {
     status_->setPosition({area.left, area.bottom - status_->size().h});
   }
   QELBWindow::onUpdateWithStep(step);
+  // A menu opened or folded by this frame's update is drawn in its place in this frame.
+  if (liftOpenMenu()) _childs()->sync();
+}
+
+bool ZRVBWindow::liftOpenMenu() {
+  if (!menu_ || menu_->window() != this) return false;
+  const int8_t wanted = menu_->closesOnEscape() ? kQELDialogLayer : kMenubarLayer;
+  if (menu_->layer() == wanted) return false;
+  menu_->setLayer(wanted);  // on top of its new layer
+  return true;
 }

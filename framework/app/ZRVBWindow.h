@@ -60,6 +60,10 @@ protected:
 
 private:
   void buildMenubar();
+  // A menu of the bar that the person opens lies on top of everything, a dialog open beneath it
+  // too: they opened it last, and it is what Escape closes first and what a click or the wheel
+  // over it reaches. Folded, the bar goes back below the dialogs. True when the layer changed.
+  bool liftOpenMenu();
   void fitStatus();
   float statusWidth() const;
 

@@ -240,7 +240,9 @@ TEST_F(ViewPlacesTest, ACornerPressedOnItsDiagonalMovesAnEdgeOfThatCornerOnly) {
         OGLTRect& f = view.frame;
         const float outX = left ? -1 : 1, outY = top ? -1 : 1;
         for (float by : {view.out, -view.back}) {
-          const OGLTPoint corner{left ? f.left + 1 : f.right - 1, top ? f.top + 1 : f.bottom - 1};
+          // One pixel in from the corner's own pixel: on the right and at the bottom the last
+          // column or row drawn.
+          const OGLTPoint corner{left ? f.left + 1 : f.right - 2, top ? f.top + 1 : f.bottom - 2};
           ASSERT_TRUE(input(steppedDrag(corner, {corner.x + outX * by, corner.y + outY * by}, 17) + " sleep 0.2"));
           (left ? f.left : f.right) += outX * by;
         }
@@ -251,6 +253,64 @@ TEST_F(ViewPlacesTest, ACornerPressedOnItsDiagonalMovesAnEdgeOfThatCornerOnly) {
     SCOPED_TRACE(view.key);
     expectSaved(view.key, view.frame);
   }
+}
+
+// From the demonstration's layout, each corner of the expression viewer is pressed on every pixel
+// of its diagonal within the grab zone (the corner's own pixel, then 1 and 2 in) and pulled 6
+// outward along it: each pull moves the side edge there by 6, and the top and bottom stay (the
+// top-right corner used to move the top edge, its right edge being measured one column past the
+// last one drawn).
+TEST_F(ViewPlacesTest, EveryPixelOfACornersDiagonalPulledOutwardMovesTheSideEdge) {
+  auto program = start({"--layout", sourcePath("etc/layouts/demo.json"), demo});
+  ASSERT_TRUE(program->waitForOutput("loaded " + demo)) << program->output();
+  ScreenRect window;
+  (void)capture("places-diagonals-0", &window, drawnAt(window, 1400, 384));
+  OGLTRect f{670, 34, 1100, 364};
+  constexpr float kPull = 6;
+  for (bool top : {true, false})
+    for (bool left : {true, false})
+      for (float in : {0, 1, 2}) {
+        SCOPED_TRACE(testing::Message() << (top ? "top " : "bottom ") << (left ? "left, " : "right, ") << in << " in");
+        const float outX = left ? -1 : 1, outY = top ? -1 : 1;
+        // The corner's own pixel: the last column or row drawn on the right and at the bottom.
+        const OGLTPoint corner{left ? f.left : f.right - 1, top ? f.top : f.bottom - 1};
+        const OGLTPoint press{corner.x - outX * in, corner.y - outY * in};
+        ASSERT_TRUE(input(steppedDrag(press, {press.x + outX * kPull, press.y + outY * kPull}, 17) + " sleep 0.2"));
+        (left ? f.left : f.right) += outX * kPull;
+      }
+  (void)capture("places-diagonals-1", &window);
+  quit(*program);
+  expectSaved("ui.expression", f);
+}
+
+// An edge dragged past the window's right, bottom or left edge stops at it, as the top stops
+// below the menu bar: the chunk viewer's close cross and the timeline's status line stay in the
+// window, at this start and, read back from the settings, at the next.
+TEST_F(ViewPlacesTest, AnEdgeDraggedPastTheWindowsEdgeStopsAtIt) {
+  seed({100, 100, 1500, 1000}, {{"ui.gist", {900, 100, 1340, 430}}, {"ui.timeline", {200, 450, 900, 770}}});
+  ScreenRect window;
+  auto program = startDrawn(&window, "places-past-edges-0", 1100, 300);
+  ASSERT_FALSE(HasFailure());
+  ASSERT_EQ(window.w, 1400);
+  ASSERT_EQ(window.h, 900);
+  // The chunk viewer's right edge 60 past the window's right, the timeline's bottom 60 past its
+  // bottom, and its left 60 past its left.
+  ASSERT_TRUE(input(steppedDrag({1338, 260}, {1460, 260}, 17) + " sleep 0.2"));
+  ASSERT_TRUE(input(steppedDrag({550, 768}, {550, 960}, 17) + " sleep 0.2"));
+  // Past the window's left the pointer is placed on the screen: xdotool takes no negative place
+  // in a window.
+  const std::string pastLeft = "mousemove " + std::to_string(window.x - 60) + " " + std::to_string(window.y + 600);
+  ASSERT_TRUE(input(at(201, 600) + " sleep 0.015 mousedown 1 sleep 0.015" + steps({201, 600}, {0, 600}, 17) + " " +
+                    pastLeft + " sleep 0.015 mouseup 1 sleep 0.2"));
+  const OGLTRect gist{900, 100, 1400, 430}, timeline{0, 450, 900, 900};
+  (void)capture("places-past-edges-1", &window);
+  quit(*program);
+  expectSaved("ui.gist", gist);
+  expectSaved("ui.timeline", timeline);
+  program = startDrawn(&window, "places-past-edges-2", 1100, 300);
+  quit(*program);
+  expectSaved("ui.gist", gist);
+  expectSaved("ui.timeline", timeline);
 }
 
 // The conversation saved below its minimum (as the demonstration's old layout had it) opens at

@@ -61,10 +61,12 @@ protected:
     std::filesystem::create_directories(VESKO_SCREENSHOT_DIR);
   }
 
-  std::unique_ptr<WorkbenchProcess> start(const std::vector<std::string>& arguments) {
-    return std::make_unique<WorkbenchProcess>(
-        VESKO_PROGRAM, arguments,
-        std::vector<std::string>{"VESKO_CONFIG_DIR=" + settings.path(), "XDG_DATA_HOME=" + data.path(), kNoLeakCheck});
+  // More environment ("NAME=value") after the fixture's own folders.
+  std::unique_ptr<WorkbenchProcess> start(const std::vector<std::string>& arguments,
+                                          const std::vector<std::string>& environment = {}) {
+    std::vector<std::string> all{"VESKO_CONFIG_DIR=" + settings.path(), "XDG_DATA_HOME=" + data.path(), kNoLeakCheck};
+    all.insert(all.end(), environment.begin(), environment.end());
+    return std::make_unique<WorkbenchProcess>(VESKO_PROGRAM, arguments, all);
   }
   // Starts the demonstration and waits for it to be loaded and for the window.
   std::unique_ptr<WorkbenchProcess> startDemo(ScreenRect* window) {

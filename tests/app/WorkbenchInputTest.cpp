@@ -7,6 +7,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,9 +21,9 @@ namespace {
 class WorkbenchInputTest : public WorkbenchFixture {
 protected:
   // The window with its views drawn, at rest once nothing is done to it.
-  std::unique_ptr<WorkbenchProcess> startAtRest(ScreenRect* window) {
+  std::unique_ptr<WorkbenchProcess> startAtRest(ScreenRect* window, const std::vector<std::string>& environment = {}) {
     const std::string empty = writeSolution("empty.json", "{\"processors\": []}");
-    auto program = start({"--layout", sourcePath("etc/layouts/demo.json"), empty});
+    auto program = start({"--layout", sourcePath("etc/layouts/demo.json"), empty}, environment);
     EXPECT_TRUE(program->waitForOutput("loaded " + empty)) << program->output();
     (void)capture("input-at-rest", window, drawnAt(*window, 18, 13));
     return program;
@@ -161,6 +163,138 @@ TEST_F(WorkbenchInputTest, EscapeClosesTheOpenMenuOrDialogWhereverThePointerIs) 
     EXPECT_TRUE(closed(WorkbenchGrabUntil(window, closed, std::chrono::seconds(5))));
     (void)capture("input-escape-closed", &window);
   }
+  ASSERT_TRUE(program->signal(SIGTERM));
+  ASSERT_EQ(program->waitForExit(), 0) << program->output();
+}
+
+// Escape closes what the person sees on top: a menu of the menu bar (and its "Load recent"
+// list) opened over the solution pick dialog or over the About box closes, and the dialog stays
+// as it was, the pick dialog at the folder walked to; the next Escape closes the dialog. (The
+// dialog used to close first, and the menu to stay open.) Every input is a still click or a key
+// with the pointer on the menu bar, so that nothing in the dialog is drawn hovered.
+TEST_F(WorkbenchInputTest, EscapeClosesAMenuOpenedOverADialogAndLeavesTheDialog) {
+  const std::string home = data.path() + "/home/person";
+  std::filesystem::create_directories(home);
+  ScreenRect window;
+  auto program = startAtRest(&window, {"HOME=" + home});
+  ASSERT_FALSE(HasFailure());
+  struct Click {
+    int x, y;
+    ScreenRect shows;  // where the click's menu, list or dialog is drawn
+  };
+  const ScreenRect middle{window.w / 2 - 20, window.h / 2 - 10, 40, 20};
+  // The pick dialog, centred, its ".." row and the folder it shows.
+  const ScreenRect dialog{window.w / 2 - 209, window.h / 2 - 247, 418, 494},
+      folder{dialog.x + 4, dialog.y + 24, 300, 12};
+  const int upX = dialog.x + 10, upY = dialog.y + 57;
+  const Click vesko{18, 13, {20, 30, 40, 20}}, about{40, 54, middle}, commands{78, 13, {64, 30, 40, 20}},
+      loadSolution{100, 32, dialog}, loadRecent{100, 76, {200, 70, 60, 20}};
+  const std::string rest = moveTo(commands.x, commands.y);
+  // A still click, then the window once the click's part is drawn (against the window before).
+  auto clickShown = [&](const Click& click, const std::string& name) {
+    const std::vector<uint8_t> before = WorkbenchGrab(window);
+    auto drawn = [&](const std::vector<uint8_t>& rgb) { return changedIn(rgb, before, window, click.shows); };
+    EXPECT_TRUE(xdotool(moveTo(click.x, click.y) + " click 1"));
+    EXPECT_TRUE(drawn(capture(name.c_str(), &window, drawn)));
+  };
+  struct Case {
+    const char* name;
+    std::vector<Click> dialogClicks;  // open the dialog
+    bool walkUp;                      // then double click ".." in it
+    ScreenRect dialogShows;           // the dialog's area
+    std::vector<Click> menuClicks;    // open the menu over it
+  };
+  const Case cases[] = {
+      {"Commands over the pick dialog", {commands, loadSolution}, true, dialog, {commands}},
+      {"Load recent over the pick dialog", {commands, loadSolution}, true, dialog, {commands, loadRecent}},
+      {"Commands over the About box", {vesko, about}, false, middle, {commands}},
+      {"vesko over the About box", {vesko, about}, false, middle, {vesko}},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const std::string name = "input-escape-over-" + std::to_string(i);
+    ASSERT_TRUE(clickBackgroundAndRest());
+    for (const Click& click : c.dialogClicks) clickShown(click, name + "-dialog");
+    if (c.walkUp) {
+      const std::vector<uint8_t> atHome = WorkbenchGrab(window);
+      auto walked = [&](const std::vector<uint8_t>& rgb) { return changedIn(rgb, atHome, window, folder); };
+      ASSERT_TRUE(xdotool(moveTo(upX, upY) + " sleep 0.2 click --repeat 2 --delay 90 1"));
+      ASSERT_TRUE(walked(capture((name + "-walked").c_str(), &window, walked)));
+    }
+    ASSERT_TRUE(xdotool(rest + " sleep 0.6"));
+    const std::vector<uint8_t> withDialog = WorkbenchGrab(window);
+    for (const Click& click : c.menuClicks) clickShown(click, name + "-menu");
+    ASSERT_TRUE(xdotool(rest + " key Escape"));
+    // The menu closes: what it covered comes back, and the dialog is as it was.
+    auto menuClosed = [&](const std::vector<uint8_t>& rgb) {
+      for (const Click& click : c.menuClicks)
+        if (changedIn(rgb, withDialog, window, click.shows)) return false;
+      return true;
+    };
+    const std::vector<uint8_t> afterEscape =
+        capture((name + "-escape").c_str(), &window, [&](const std::vector<uint8_t>& rgb) {
+          return menuClosed(rgb) || changedIn(rgb, withDialog, window, c.dialogShows);
+        });
+    EXPECT_TRUE(menuClosed(afterEscape)) << "the menu stays open";
+    EXPECT_FALSE(changedIn(afterEscape, withDialog, window, c.dialogShows)) << "the dialog changed or closed";
+    // The next Escape closes the dialog.
+    ASSERT_TRUE(xdotool(rest + " key Escape"));
+    auto dialogClosed = [&](const std::vector<uint8_t>& rgb) {
+      return changedIn(rgb, withDialog, window, c.dialogShows);
+    };
+    EXPECT_TRUE(dialogClosed(capture((name + "-escape-again").c_str(), &window, dialogClosed)));
+  }
+  ASSERT_TRUE(program->signal(SIGTERM));
+  ASSERT_EQ(program->waitForExit(), 0) << program->output();
+}
+
+// In a window small enough that the pick dialog reaches under the menu bar, "Commands" opened
+// over the dialog lies on top of it and takes the clicks there: a still click on "Load recent",
+// where its row lies over the dialog, opens its list, and the dialog stays at the folder it
+// shows. The dialog used to lie over the open menu and to take that click (on its ".." row,
+// going up to the folder above).
+TEST_F(WorkbenchInputTest, AMenuOpenedOverADialogTakesTheClicksOverIt) {
+  const std::string empty = writeSolution("empty.json", "{\"processors\": []}");
+  Ref<JSKCFrame> seeded = JSKCFrame::frame();
+  Ref<JSKCFrame> size = JSKCFrame::frame();
+  (void)OGL::storeSize(*size, {700, 500}, "size");
+  (void)seeded->store(size, "ui.window");
+  writeConfig(*seeded);
+  const std::string home = data.path() + "/home/person";
+  std::filesystem::create_directories(home);
+  auto program = start({empty}, {"HOME=" + home});
+  ASSERT_TRUE(program->waitForOutput("loaded " + empty)) << program->output();
+  ScreenRect window;
+  (void)capture("input-menu-over-dialog-0", &window, drawnAt(window, 18, 13));
+  ASSERT_EQ(window.w, 700);
+  // The dialog's title, and the row below its ".." row: empty in the home folder, "person" in the
+  // folder above.
+  const ScreenRect commandsList{64, 30, 40, 20}, dialogTitle{window.w / 2 - 60, 5, 120, 12}, secondRow{160, 82, 80, 12};
+  auto inkIn = [&](const std::vector<uint8_t>& rgb, const ScreenRect& area) {
+    for (int y = area.y; y < area.y + area.h; ++y)
+      for (int x = area.x; x < area.x + area.w; ++x) {
+        const uint8_t* p = &rgb[(static_cast<size_t>(y) * window.w + x) * 3];
+        if (p[0] > 110 && p[1] > 110 && p[2] > 110) return true;
+      }
+    return false;
+  };
+  // "Load recent" on the list, where the dialog lies beneath it, and where its list opens.
+  const int recentX = 150, recentY = 72;
+  const ScreenRect recentList{200, 66, 60, 12};
+  auto clickUntilChanged = [&](int x, int y, const ScreenRect& area, const char* name) {
+    const std::vector<uint8_t> before = WorkbenchGrab(window);
+    auto changed = [&](const std::vector<uint8_t>& rgb) { return changedIn(rgb, before, window, area); };
+    EXPECT_TRUE(xdotool(moveTo(x, y) + " click 1"));
+    return changed(capture(name, &window, changed));
+  };
+  ASSERT_TRUE(clickUntilChanged(78, 13, commandsList, "input-menu-over-dialog-1"));
+  ASSERT_TRUE(clickUntilChanged(100, 32, dialogTitle, "input-menu-over-dialog-2")) << "the pick dialog opens";
+  ASSERT_TRUE(clickUntilChanged(78, 13, commandsList, "input-menu-over-dialog-3"));
+  ASSERT_TRUE(clickUntilChanged(recentX, recentY, recentList, "input-menu-over-dialog-4"));
+  ASSERT_TRUE(xdotool(moveTo(78, 13) + " sleep 0.6"));
+  EXPECT_FALSE(inkIn(capture("input-menu-over-dialog-5", &window), secondRow))
+      << "the click went to the dialog beneath";
   ASSERT_TRUE(program->signal(SIGTERM));
   ASSERT_EQ(program->waitForExit(), 0) << program->output();
 }

@@ -62,11 +62,12 @@ TEST_F(WidgetWindow, EdgeBandsPickTheirEdgeAndCursor) {
       {{100, 149}, kQELResizeBottom, kOGLCursorVerticalResize},
       {{51, 100}, kQELResizeLeft, kOGLCursorHorizontalResize},
       {{149, 100}, kQELResizeRight, kOGLCursorHorizontalResize},
-      // On a corner's diagonal, as near the top or bottom as the side: the side edge there.
+      // On a corner's diagonal, as near the top or bottom as the side (the last column and row
+      // drawn are 149): the side edge there.
       {{51, 51}, kQELResizeLeft, kOGLCursorHorizontalResize},
-      {{149, 51}, kQELResizeRight, kOGLCursorHorizontalResize},
-      {{51, 149}, kQELResizeLeft, kOGLCursorHorizontalResize},
-      {{149, 149}, kQELResizeRight, kOGLCursorHorizontalResize},
+      {{148, 51}, kQELResizeRight, kOGLCursorHorizontalResize},
+      {{51, 148}, kQELResizeLeft, kOGLCursorHorizontalResize},
+      {{148, 148}, kQELResizeRight, kOGLCursorHorizontalResize},
   };
   Ref<TestView> v = view({50, 50, 150, 150}, kQELViewResizable);
   for (const Case& c : cases) {

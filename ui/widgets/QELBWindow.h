@@ -20,18 +20,10 @@
 #include "ui/widgets/QELCDamage.h"
 #include "ui/widgets/QELCWidgets.h"
 #include "ui/widgets/QELFChildList.h"
+#include "ui/widgets/QELFEdgeGrab.h"
 #include "ui/widgets/QELTWindowTweaks.h"
 
 class QELBView;
-
-// Resize modes of a view being resized at an edge.
-enum : uint32_t {
-  kQELResizeNone = 0,
-  kQELResizeLeft = 1,
-  kQELResizeRight = 2,
-  kQELResizeTop = 3,
-  kQELResizeBottom = 4,
-};
 
 class QELBWindow : public OGLBWindow, private QELPChildOwner {
 public:

@@ -4,7 +4,6 @@
 // top-level widgets under the cursor; Escape first to the open menu or dialog on top).
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "ui/widgets/QELBControl.h"
 #include "ui/widgets/QELBView.h"
@@ -13,32 +12,20 @@
 
 namespace {
 
-constexpr float kEdgeBand = 3;
-
-// The edge a point near the border of a frame is closest to: top, then bottom, then left win
-// only when strictly closest. On a tie, as on a corner's diagonal, the side edge nearer the
-// point: one of the two that meet at that corner, never the one opposite; right when the point
-// is as far from the left as from the right.
-uint32_t closestEdge(const OGLTRect& f, const OGLTPoint& p) {
-  float left = p.x - f.left, right = f.right - p.x, top = p.y - f.top, bottom = f.bottom - p.y;
-  if (top < bottom && top < left && top < right) return kQELResizeTop;
-  if (bottom < top && bottom < left && bottom < right) return kQELResizeBottom;
-  return left < right ? kQELResizeLeft : kQELResizeRight;
-}
-
-// A new edge position that keeps the extent between the limits (0: no limit), and the edge
-// between the reach limits. The edge only ever moves the way it is pulled: a view already
-// smaller than its minimum (or larger than its maximum, or beyond reach) is never thrown the
-// other way.
+// A new edge position between the reach limits that keeps the extent between the size limits
+// (0: no limit); where they disagree (a view larger than the room it has), the size wins. The
+// edge only ever moves the way it is pulled: a view already smaller than its minimum (or larger
+// than its maximum, or beyond reach) is never thrown the other way.
 struct EdgeLimits {
   float minimum, maximum;  // of the extent
   float low, high;         // of the edge's position
 };
 float clampedEdge(float moving, float fixed, float delta, const EdgeLimits& limits, bool movingIsLow) {
-  float extent = movingIsLow ? fixed - (moving + delta) : (moving + delta) - fixed;
+  const float reached = std::min(std::max(moving + delta, limits.low), limits.high);
+  float extent = movingIsLow ? fixed - reached : reached - fixed;
   if (limits.minimum > 0 && extent < limits.minimum) extent = limits.minimum;
   if (limits.maximum > 0 && extent > limits.maximum) extent = limits.maximum;
-  float edge = std::min(std::max(movingIsLow ? fixed - extent : fixed + extent, limits.low), limits.high);
+  const float edge = movingIsLow ? fixed - extent : fixed + extent;
   return delta < 0 ? std::clamp(edge, moving + delta, moving) : std::clamp(edge, moving, moving + delta);
 }
 
@@ -103,23 +90,24 @@ bool QELBWindow::resizeStep(const OGLTCursorEvent& c) {
   }
   OGLTPoint d{c.point.x - resizeAnchor_.x, c.point.y - resizeAnchor_.y};
   OGLTRect f = resized_->frame();
-  // An edge drag never makes a view too small to hold its bars and buttons, nor negative, and
-  // never takes the grip of its title bar out of the view area.
+  // An edge drag never makes a view too small to hold its bars and buttons, nor negative, never
+  // takes the grip of its title bar out of the view area, and never pulls an edge out of it: the
+  // close cross and the status line stay within reach.
   OGLTSize lo = resized_->leastSize(), hi = resized_->maxSize();
   const OGLTRect area = viewArea();
-  const float grip = 2 * kQELViewBarHeight, unlimited = std::numeric_limits<float>::max();
+  const float grip = 2 * kQELViewBarHeight;
   switch (resizeMode_) {
     case kQELResizeLeft:
-      f.left = clampedEdge(f.left, f.right, d.x, {lo.w, hi.w, -unlimited, area.right - grip}, true);
+      f.left = clampedEdge(f.left, f.right, d.x, {lo.w, hi.w, area.left, area.right - grip}, true);
       break;
     case kQELResizeRight:
-      f.right = clampedEdge(f.right, f.left, d.x, {lo.w, hi.w, area.left + grip, unlimited}, false);
+      f.right = clampedEdge(f.right, f.left, d.x, {lo.w, hi.w, area.left + grip, area.right}, false);
       break;
     case kQELResizeTop:
       f.top = clampedEdge(f.top, f.bottom, d.y, {lo.h, hi.h, area.top, area.bottom - kQELViewBarHeight}, true);
       break;
     case kQELResizeBottom:
-      f.bottom = clampedEdge(f.bottom, f.top, d.y, {lo.h, hi.h, -unlimited, unlimited}, false);
+      f.bottom = clampedEdge(f.bottom, f.top, d.y, {lo.h, hi.h, area.top + kQELViewBarHeight, area.bottom}, false);
       break;
     default:
       break;
@@ -248,10 +236,8 @@ QELBWidget* QELBWindow::takeCursor(const OGLTCursorEvent& c, QELBWidget* owner, 
       continue;
     }
     if (!inside) continue;
-    bool inBand = c.point.x < f.left + kEdgeBand || c.point.x > f.right - kEdgeBand || c.point.y < f.top + kEdgeBand ||
-                  c.point.y > f.bottom - kEdgeBand;
-    if (resizable && inBand) {
-      uint32_t edge = closestEdge(f, c.point);
+    const uint32_t edge = resizable ? QELFEdgeGrabAt(f, c.point) : kQELResizeNone;
+    if (edge != kQELResizeNone) {
       uint32_t shape =
           edge == kQELResizeTop || edge == kQELResizeBottom ? kOGLCursorVerticalResize : kOGLCursorHorizontalResize;
       if (cursor() != shape) setCursor(shape);
