@@ -276,6 +276,47 @@ TEST_F(JsonFiles, WhatTheWriterWritesTheReaderReadsBack) {
   EXPECT_EQ(text, "{\n  \"ui.window\": {\n    \"size\": {\n      \"w\": 640,\n      \"h\": 480\n    }\n  }\n}\n");
 }
 
+// A JSON document may hold up to JSKCReader::maxLength bytes, a size whose tree the reader can
+// hold (a list of small numbers takes the most memory for its size): one byte more is refused
+// from the file's size, before it is read; the writer never writes what the reader refuses.
+TEST_F(JsonFiles, ADocumentLargerThanTheReaderHoldsIsRefusedFromItsSize) {
+  EXPECT_EQ(JSKCReader::maxLength, size_t{8} << 20);
+  auto zerosOf = [](size_t length) {
+    std::string text = "{\"zeros\":[0";
+    while (text.size() + 4 <= length) text += ",0";
+    text += "]}";
+    return text + std::string(length - text.size(), ' ');
+  };
+  struct Case {
+    const char* name;
+    size_t length;
+    const char* reason;  // null: read
+  };
+  const Case cases[] = {
+      {"at the limit", JSKCReader::maxLength, nullptr},
+      {"a byte past it", JSKCReader::maxLength + 1, "is larger than 8 MiB"},
+      {"a hundred megabytes", size_t{100} * 1000 * 1000, "is larger than 8 MiB"},
+  };
+  const std::string path = folder.file("large.json");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = zerosOf(c.length);
+    ASSERT_EQ(text.size(), c.length);
+    writeText(path, text);
+    std::string reason;
+    Ref<JSKCFrame> frame = JSKCReader::reader()->readFromPath(path.c_str(), &reason);
+    EXPECT_EQ(static_cast<bool>(frame), !c.reason) << reason;
+    if (c.reason) {
+      EXPECT_EQ(reason, c.reason);
+    }
+  }
+  Ref<JSKCFrame> large = JSKCFrame::frame();
+  (void)large->store(JSKCString::stringWithString(std::string(JSKCReader::maxLength, 'x')), "text");
+  std::string text, reason;
+  EXPECT_FALSE(JSKCWriter::writer()->writeToString(large.get(), text, &reason));
+  EXPECT_EQ(reason, "it would take more than 8 MiB");
+}
+
 // A number beyond a double is named with its line and column, not taken for text that is not
 // JSON; one that only underflows reads as 0.
 TEST(JsonParse, ANumberOutOfRangeIsNamedAtItsLineAndColumn) {
