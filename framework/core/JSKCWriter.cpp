@@ -144,6 +144,12 @@ private:
 
 Ref<JSKCWriter> JSKCWriter::writer() { return adoptRef(new JSKCWriter()); }
 
+std::string JSKCWriter::escaped(const std::string& text) {
+  std::string written;
+  appendString(written, text);
+  return written.substr(1, written.size() - 2);
+}
+
 bool JSKCWriter::writeToString(const JSKCFrame* frame, std::string& text, std::string* reason) const {
   auto fail = [reason](std::string why) {
     if (reason) *reason = std::move(why);
