@@ -7,6 +7,7 @@
 #include "app/shell/VSKFWindowFrame.h"
 #include "app/shell/VSKFWindowViews.h"
 #include "framework/core/JSKCReader.h"
+#include "framework/core/JSKCWriter.h"
 #include "framework/core/LLKFFiles.h"
 #include "framework/core/LLKFLog.h"
 #include "ui/widgets/QELBApplication.h"
@@ -44,14 +45,17 @@ void VSKCWindow::VSKFWindowTakeLayout() {
   if (layout.empty()) return;
   std::string text, why;
   std::vector<std::string> repeated;
-  Ref<JSKCFrame> taken =
-      LLKFReadFile(layout.c_str(), text, &why) ? JSKCReader::reader()->readFromString(text, &why, &repeated) : nullptr;
+  Ref<JSKCFrame> taken = LLKFReadFile(layout.c_str(), text, &why, JSKCReader::maxLength)
+                             ? JSKCReader::reader()->readFromString(text, &why, &repeated)
+                             : nullptr;
   if (!taken) {
-    LLKFLog("vesko : the layout %s cannot be read (%s); the window opens at its defaults", layout.c_str(), why.c_str());
+    LLKFLog("vesko : the layout %s %s; the window opens at its defaults", layout.c_str(),
+            JSKCReader::reasonAfterName(why).c_str());
     return;
   }
   // As in the settings: a key given twice is said, and its last value taken.
   for (const std::string& key : repeated)
-    LLKFLog("vesko : the layout %s gives \"%s\" more than once; the last value is taken", layout.c_str(), key.c_str());
+    LLKFLog("vesko : the layout %s gives \"%s\" more than once; the last value is taken", layout.c_str(),
+            JSKCWriter::escaped(key).c_str());
   for (size_t i = 0; i < taken->count(); ++i) (void)settings->store(taken->fetchAtIndex(i), taken->labelAtIndex(i));
 }

@@ -21,10 +21,13 @@ VSKTCommandLine VSKFReadCommandLine(int argc, const char* const* argv) {
     if (argument == "--layout") {
       const char* file = i + 1 < argc ? argv[++i] : nullptr;
       if (!file) line = slip("--layout names no file");
+      else if (!*file) line = slip("--layout names an empty path");
       else if (!line.layout.empty()) line = slip("one layout at most, not also " + std::string(file));
       else line.layout = file;
     } else if (argument.size() > 1 && argument.front() == '-') {
       line = slip("unknown option " + std::string(argument));
+    } else if (argument.empty()) {
+      line = slip("the solution file named is an empty path");
     } else if (!line.solution.empty()) {
       line = slip("one solution at most, not also " + std::string(argument));
     } else {

@@ -19,7 +19,8 @@ struct VSKTCommandLine {
 
 // "-h" or "--help" anywhere asks for the usage; "--layout" takes the next argument as its file;
 // any other argument that begins with "-" is an unknown option; more than one solution file is a
-// slip too (only one is loaded), and so is a "--layout" without a file or named twice.
+// slip too (only one is loaded), and so is a "--layout" without a file or named twice, and an empty
+// path in either place (a shell variable left unset, not a file to look for).
 VSKTCommandLine VSKFReadCommandLine(int argc, const char* const* argv);
 
 inline constexpr const char* kVSKUsage =

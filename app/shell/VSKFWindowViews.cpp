@@ -11,6 +11,7 @@
 #include "app/shell/VSKFWindowCodes.h"
 #include "app/shell/VSKFWindowFrame.h"
 #include "app/vision/VSKFVisionOpeners.h"
+#include "framework/core/JSKCWriter.h"
 #include "framework/core/LLKFLog.h"
 
 namespace {
@@ -68,7 +69,7 @@ void logUnknownViews(const JSKCFrame& settings) {
     const std::string& key = settings.labelAtIndex(i);
     Ref<JSKCFrame> state = refCast<JSKCFrame>(settings.fetchAtIndex(i));
     if (!state || !state->boolForLabel("visible", false) || !isViewKey(key) || isKnownViewKey(key)) continue;
-    LLKFLog("vesko : no view is named %s; its saved state is skipped", key.c_str());
+    LLKFLog("vesko : no view is named %s; its saved state is skipped", JSKCWriter::escaped(key).c_str());
   }
 }
 

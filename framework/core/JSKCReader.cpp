@@ -93,7 +93,7 @@ std::string JSKCReader::reasonAfterName(const std::string& reason) {
 Ref<JSKCFrame> JSKCReader::readFromPath(const char* path, std::string* reason) const {
   std::string contents, why;
   Ref<JSKCFrame> frame;
-  if (LLKFReadFile(path, contents, &why)) {
+  if (LLKFReadFile(path, contents, &why, maxLength)) {
     frame = readFromString(contents, &why);
     if (!frame) LLKFLog("JSKCReader : %s: %s", path, why.c_str());
   } else if (LLKFDoesFilePathExists(path)) {

@@ -68,8 +68,10 @@ class Layout {
 public:
   Layout(std::string& text, bool indented, size_t limit) : text_(text), indented_(indented), limit_(limit) {}
 
+  // depth: how many arrays and objects hold the value, counted as the reader counts them.
   Outcome value(const JSKBValue& value, unsigned depth) {
-    if (depth > JSKCWriter::maxDepth) return Outcome::tooDeep;
+    const bool container = value.kind() == JSKBValue::Kind::array || value.kind() == JSKBValue::Kind::frame;
+    if (container && depth >= JSKCWriter::maxDepth) return Outcome::tooDeep;
     switch (value.kind()) {
       case JSKBValue::Kind::null:
         text_ += "null";
@@ -141,6 +143,12 @@ private:
 }  // namespace
 
 Ref<JSKCWriter> JSKCWriter::writer() { return adoptRef(new JSKCWriter()); }
+
+std::string JSKCWriter::escaped(const std::string& text) {
+  std::string written;
+  appendString(written, text);
+  return written.substr(1, written.size() - 2);
+}
 
 bool JSKCWriter::writeToString(const JSKCFrame* frame, std::string& text, std::string* reason) const {
   auto fail = [reason](std::string why) {

@@ -20,11 +20,15 @@ public:
   // maxDepth (or holding itself), a text longer than maxLength or a failed write.
   bool write(const JSKCFrame* frame, const char* path) const;
   // The document text; false as above, with the reason ("nests deeper than 256 levels", "would
-  // take more than 256 MiB") in *reason when given.
+  // take more than 8 MiB") in *reason when given.
   bool writeToString(const JSKCFrame* frame, std::string& text, std::string* reason = nullptr) const;
 
+  // The text as the writer writes a string, without its quotes: what a line cannot show is
+  // escaped ("ui.a\u0000b", "a\nb", "say \"hi\""), so a message names a key as it is.
+  static std::string escaped(const std::string& text);
+
   static constexpr unsigned maxDepth = JSKCReader::maxDepth;
-  static constexpr size_t maxLength = kLLKReadFileLimit;
+  static constexpr size_t maxLength = JSKCReader::maxLength;
 
 private:
   JSKCWriter() = default;

@@ -66,7 +66,7 @@ public:
   }
 
   const std::string& problem() const { return problem_; }
-  // Whether a value stood deeper than maxDepth levels below the top one.
+  // Whether an array or object opened past maxDepth levels.
   bool tooDeep() const { return tooDeep_; }
   // The number that is out of range, when that is the problem.
   const std::string& outOfRange() const { return outOfRange_; }
@@ -90,19 +90,15 @@ private:
     }
     return &(*slot_ = std::move(made));
   }
-  // A value placed now stands open_.size() levels below the top one.
-  bool deepEnough() {
-    tooDeep_ = open_.size() > maxDepth_;
-    return !tooDeep_;
-  }
   template <typename T>
   bool value(T&& made) {
-    if (!deepEnough()) return false;
     place(Json(std::forward<T>(made)));
     return true;
   }
+  // Each array and object is a level, the top one the first; what they hold adds none.
   bool open(Json&& made) {
-    if (!deepEnough()) return false;
+    tooDeep_ = open_.size() >= maxDepth_;
+    if (tooDeep_) return false;
     open_.push_back({place(std::move(made)), {}, {}});
     return true;
   }
@@ -154,9 +150,9 @@ void skipString(std::string_view text, size_t& at) {
     if (text[at] == '\\') ++at;
 }
 
-// Where the first value (with containersOnly, the first array or object) that stands deeper than
-// maxDepth levels below the top one begins, in text that is JSON up to there.
-size_t firstValueDeeperThan(std::string_view text, unsigned maxDepth, bool containersOnly = false) {
+// Where the first array or object that stands deeper than maxDepth levels below the top one
+// begins, in text that is JSON up to there.
+size_t firstContainerDeeperThan(std::string_view text, unsigned maxDepth) {
   std::vector<bool> inObject;  // per open container
   bool keyNext = false;
   for (size_t at = 0; at < text.size(); ++at) {
@@ -176,7 +172,7 @@ size_t firstValueDeeperThan(std::string_view text, unsigned maxDepth, bool conta
       continue;
     }
     const bool container = c == '[' || c == '{';
-    if (inObject.size() > maxDepth && (container || !containersOnly)) return at;
+    if (inObject.size() > maxDepth && container) return at;
     if (container) {
       inObject.push_back(c == '{');
       keyNext = c == '{';
@@ -192,7 +188,7 @@ size_t firstValueDeeperThan(std::string_view text, unsigned maxDepth, bool conta
 std::string problemOf(const Builder& builder, std::string_view text, unsigned maxDepth) {
   if (builder.tooDeep())
     return "nests deeper than " + std::to_string(maxDepth) + " levels at " +
-           placeOf(text, firstValueDeeperThan(text, maxDepth));
+           placeOf(text, firstContainerDeeperThan(text, maxDepth - 1));
   if (const std::string& number = builder.outOfRange(); !number.empty()) {
     // A number of a thousand digits is named by its first ones.
     constexpr size_t kNamed = 24;
@@ -232,6 +228,6 @@ bool JSKFParseOrdered(std::string_view text, nlohmann::ordered_json* out, JSKDup
 }
 
 std::string JSKFPlaceOfContainerDeeperThan(std::string_view text, unsigned maxDepth) {
-  const size_t at = firstValueDeeperThan(text, maxDepth, true);
+  const size_t at = firstContainerDeeperThan(text, maxDepth);
   return at < text.size() ? placeOf(text, at) : std::string();
 }

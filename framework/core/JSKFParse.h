@@ -17,8 +17,9 @@ enum class JSKDuplicateKeys {
 // True with the document in *out; false with the reason in *error: "not JSON at line L, column
 // C: <what the parser met>", "the number 1e400 at line L, column C is out of range" (beyond a
 // double), "<entry>: is given twice" where entry is the key's path ("processors[2].label"), or
-// "nests deeper than 256 levels at line L, column C" where a value stands deeper than maxDepth
-// levels below the top one (the parse stops there, before the rest is built). With keepLast,
+// "nests deeper than 256 levels at line L, column C" where arrays and objects nest more than
+// maxDepth levels deep, the top one the first level (the parse stops at the first one past them,
+// before the rest is built; whether it holds anything does not count). With keepLast,
 // *repeated (when given) lists the path of each key given again, in the order met.
 [[nodiscard]] bool JSKFParseOrdered(std::string_view text, nlohmann::ordered_json* out, JSKDuplicateKeys duplicates,
                                     std::string* error, unsigned maxDepth = std::numeric_limits<unsigned>::max(),

@@ -217,6 +217,13 @@ public:
     name_.clear();
     return true;
   }
+  // Renames the complete file to a name of its own beside the path (after name()), replacing an
+  // older file of that name; it is still removed when this object goes. False with errno.
+  bool keepAs(const std::string& kept) {
+    if (rename(name_.c_str(), kept.c_str()) != 0) return false;
+    name_ = kept;
+    return true;
+  }
   // Links the file to the path only when nothing is there (a link never replaces); false with
   // errno, EEXIST when something is there.
   bool placeNew() {
@@ -243,12 +250,29 @@ private:
   int fd_ = -1;
 };
 
-// Writes the bytes to a file beside the path (PartFile), then puts it in place: renamed over the
-// path, or, without replace, linked to the path only when nothing is there. False with the
+bool writeInPlace(const char* path, const void* bytes, size_t length, std::string* reason);
+
+// The whole new text of a file kept beside it while it is written into itself.
+std::string keptCopyOf(const std::string& path) {
+  return folderOf(path) + "/." + nameOf(path).substr(0, kPartStem) + ".kept";
+}
+
+// Whether a rename over the file was refused for the file itself, which may still be written: a
+// mount point (busy), another file system, a file that may not be replaced.
+bool refusedForTheFile(int error) { return error == EBUSY || error == EXDEV || error == EPERM; }
+
+enum class Placement {
+  replace,           // renamed over the path
+  replaceOrWriteIn,  // the same, else written into the file when it cannot be replaced
+  addNew,            // linked to the path only when nothing is there
+};
+
+// Writes the bytes to a file beside the path (PartFile), then puts it in place. False with the
 // reason; *noRoom set when no file could be made beside the path (a folder that cannot be
 // written), *exists when another file was in the way of a new one.
-bool writeAtomically(const char* path, const void* bytes, size_t length, bool replace, std::string* reason,
+bool writeAtomically(const char* path, const void* bytes, size_t length, Placement placement, std::string* reason,
                      bool* noRoom, bool* exists) {
+  const bool replace = placement != Placement::addNew;
   if (exists) *exists = false;
   auto fail = [&](const std::string& what) {
     if (reason) *reason = what + ": " + std::strerror(errno);
@@ -273,6 +297,11 @@ bool writeAtomically(const char* path, const void* bytes, size_t length, bool re
   if (placed) {
     syncFolderOf(path);
     return true;
+  }
+  if (written && placement == Placement::replaceOrWriteIn && refusedForTheFile(error) && part.keepAs(keptCopyOf(path))) {
+    // The copy is whole on disk before the file is touched; it goes when part does.
+    syncFolderOf(path);
+    return writeInPlace(path, bytes, length, reason);
   }
   if (exists) *exists = written && error == EEXIST;
   errno = error;
@@ -323,11 +352,42 @@ bool writeInPlace(const char* path, const void* bytes, size_t length, std::strin
   return fail(error, nullptr);
 }
 
+// Whether a rename over the file would be refused for the file itself: a mount point, or a file
+// that is immutable or takes only appending. A file not there yet can be placed.
+bool cannotBeReplaced(const std::string& path) {
+  struct statx info {};
+  if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &info) != 0) return false;
+  constexpr uint64_t kFixed = STATX_ATTR_MOUNT_ROOT | STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+  return (info.stx_attributes & info.stx_attributes_mask & kFixed) != 0;
+}
+
+// Why the folder cannot be had, naming the first part of its path that stands in the way.
+std::string whyNoFolder(const std::string& path, const std::error_code& error) {
+  for (std::filesystem::path part = path; part.has_relative_path(); part = part.parent_path()) {
+    const std::string name = part.string();
+    struct stat info {};
+    if (lstat(name.c_str(), &info) != 0) continue;
+    if (S_ISDIR(info.st_mode)) break;
+    if (!S_ISLNK(info.st_mode)) return name + " is " + LLKFFileKindText(info.st_mode) + ", not a folder";
+    struct stat led {};
+    if (stat(name.c_str(), &led) == 0) {
+      if (S_ISDIR(led.st_mode)) break;
+      return name + " is a symbolic link to " + LLKFFileKindText(led.st_mode) + ", not a folder";
+    }
+    if (errno == ELOOP) return name + " is a symbolic link that leads round in a loop";
+    std::string target(4096, '\0');
+    const ssize_t length = readlink(name.c_str(), target.data(), target.size());
+    target.resize(length > 0 ? size_t(length) : 0);
+    return name + " is a symbolic link to " + target + ", which does not exist";
+  }
+  return "cannot make the folder " + path + ": " + error.message();
+}
+
 }  // namespace
 
 extern "C" bool LLKFWriteFileAtomically(const char* path, const void* bytes, size_t length) {
   std::string reason;
-  if (writeAtomically(path, bytes, length, true, &reason, nullptr, nullptr)) return true;
+  if (writeAtomically(path, bytes, length, Placement::replace, &reason, nullptr, nullptr)) return true;
   const int error = errno;
   LLKFLog("LLKFWriteFileAtomically : %s", reason.c_str());
   errno = error;
@@ -336,7 +396,7 @@ extern "C" bool LLKFWriteFileAtomically(const char* path, const void* bytes, siz
 
 extern "C" bool LLKFWriteNewFileAtomically(const char* path, const void* bytes, size_t length, bool* exists) {
   std::string reason;
-  if (writeAtomically(path, bytes, length, false, &reason, nullptr, exists)) return true;
+  if (writeAtomically(path, bytes, length, Placement::addNew, &reason, nullptr, exists)) return true;
   LLKFLog("LLKFWriteNewFileAtomically : %s", reason.c_str());
   return false;
 }
@@ -349,7 +409,7 @@ bool LLKFWriteFileSafely(const char* path, const void* bytes, size_t length, std
     return false;
   }
   bool noRoom = false;
-  if (writeAtomically(target.c_str(), bytes, length, true, reason, &noRoom, nullptr)) return true;
+  if (writeAtomically(target.c_str(), bytes, length, Placement::replaceOrWriteIn, reason, &noRoom, nullptr)) return true;
   if (!noRoom || !LLKFDoesFilePathExists(target.c_str())) return false;
   return writeInPlace(target.c_str(), bytes, length, reason);
 }
@@ -361,14 +421,67 @@ bool LLKFCanWriteFile(const char* path, std::string* reason) {
     return false;
   }
   // Tried, not judged from the permissions: an immutable folder refuses even its owner.
-  if (PartFile(target).open()) return true;
-  int error = errno;
+  const bool beside = PartFile(target).open();
+  const int error = errno;
+  if (beside && !cannotBeReplaced(target)) return true;
+  // Written into itself instead.
   int fd = open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd >= 0) {
     close(fd);
     return true;
   }
-  if (reason) *reason = std::string("no file can be made beside ") + target + ": " + std::strerror(error);
+  if (reason)
+    *reason = beside ? target + " can be neither replaced nor written: " + std::strerror(errno)
+                     : std::string("no file can be made beside ") + target + ": " + std::strerror(error);
+  return false;
+}
+
+bool LLKFFinishInterruptedWrite(const char* path, std::string* copy, std::string* reason) {
+  std::string target;
+  if (!path || !*path || !followLinks(path, target)) return true;
+  const std::string kept = keptCopyOf(target);
+  struct stat info {};
+  if (lstat(kept.c_str(), &info) != 0) return true;
+  std::string text, why;
+  if (LLKFReadFile(kept.c_str(), text, &why) && writeInPlace(target.c_str(), text.data(), text.size(), &why)) {
+    unlink(kept.c_str());
+    syncFolderOf(kept.c_str());
+    return true;
+  }
+  if (copy) *copy = kept;
+  if (reason) *reason = why;
+  return false;
+}
+
+std::string LLKFMoveAside(const char* path, const std::string& base) {
+  constexpr int kNames = 1000;
+  for (int n = 0; n < kNames; ++n) {
+    const std::string name = n == 0 ? base : base + "." + std::to_string(n);
+    if (renameat2(AT_FDCWD, path, AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
+      syncFolderOf(name.c_str());
+      return name;
+    }
+    // A file system that cannot rename without replacing: a second name where none is, then the first removed.
+    if ((errno == EINVAL || errno == ENOSYS) && link(path, name.c_str()) == 0) {
+      unlink(path);
+      syncFolderOf(name.c_str());
+      return name;
+    }
+    if (errno != EEXIST) return {};
+  }
+  errno = EEXIST;
+  return {};
+}
+
+bool LLKFMakeFolder(const char* path, std::string* reason) {
+  if (!path || !*path) {
+    if (reason) *reason = "no path";
+    return false;
+  }
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  if (!error) return true;
+  if (reason) *reason = whyNoFolder(path, error);
   return false;
 }
 

@@ -33,15 +33,33 @@ bool LLKFWriteNewFileAtomically(const char* path, const void* bytes, size_t leng
 
 // Writes the file atomically (LLKFWriteFileAtomically) through the symbolic links at the path: the
 // file they lead to is replaced beside itself and the links are kept (links that go round in a
-// loop fail). When no file can be made beside it (its folder cannot be written, or holds no free
-// inode), an existing file is rewritten in place: the room is taken first and the old text put
-// back when a write fails, so a failure always leaves the old file whole (only a crash in the
-// middle may leave it half written). False with the one reason; nothing is logged unless the old
-// text could not be put back.
+// loop fail). An existing file that can be written but not replaced (a file mounted over it, as a
+// container mounts one: the rename is refused) is written into itself: the complete new text is
+// kept beside it first (hidden, "." + its name + ".kept") and removed once written, so that a
+// crash in the middle leaves a whole text for LLKFFinishInterruptedWrite. When no file can be made
+// beside it (its folder cannot be written, or holds no free inode), an existing file is rewritten
+// in place without that copy. Either way the room is taken first and the old text put back when a
+// write fails, so a failure leaves the old file whole. False with the one reason; nothing is
+// logged unless the old text could not be put back.
 bool LLKFWriteFileSafely(const char* path, const void* bytes, size_t length, std::string* reason);
-// Whether LLKFWriteFileSafely could write the path now (a file can be made beside it, or the
-// existing file opened for writing); false with the reason.
+// Whether LLKFWriteFileSafely could write the path now, tried as it would: a file can be made
+// beside it and the file can be replaced (it is no mount point, nor immutable or append-only), or
+// else the existing file opens for writing; false with the reason.
 bool LLKFCanWriteFile(const char* path, std::string* reason);
+// Finishes a write into the file itself (LLKFWriteFileSafely) that a crash cut short: the whole
+// text kept beside the file the path leads to is written into it and the copy removed. True when
+// nothing was left or it is done; false when the kept text could not be written into the file,
+// with *copy its path (the whole text to read: the file may be half written) and *reason why.
+bool LLKFFinishInterruptedWrite(const char* path, std::string* copy, std::string* reason);
+// Moves what is at the path (a symbolic link itself, not what it leads to) to the first of base,
+// base.1, base.2, ... that nothing holds (a link that leads nowhere holds its name), never
+// replacing anything. The name taken; "" with errno when it could not be moved.
+std::string LLKFMoveAside(const char* path, const std::string& base);
+// Makes the folder and those above it that are missing. False with the true cause when it cannot
+// be had, naming the part of the path in the way: "P is a symbolic link to T, which does not
+// exist", "P is a symbolic link that leads round in a loop", "P is a regular file, not a folder",
+// else "cannot make the folder P: <system error>".
+bool LLKFMakeFolder(const char* path, std::string* reason);
 // Removes the temporary files that writes of the path (through its links, as LLKFWriteFileSafely
 // writes) cut short by a crash left beside it: only files named as this kit names them, and only
 // those that no one is writing now. How many were removed.

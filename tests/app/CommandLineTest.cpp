@@ -36,6 +36,10 @@ TEST(CommandLine, HelpAnywhereAsksForTheUsageAndAnyOtherDashIsASlip) {
       {{"--layout", "--help"}, VSKCommandLineAction::usage, ""},
       {{"demo.json", "--layout"}, VSKCommandLineAction::slip, "--layout names no file"},
       {{"--layout", "a.json", "--layout", "b.json"}, VSKCommandLineAction::slip, "one layout at most, not also b.json"},
+      // An empty path names no file: a slip of the shell (an unset variable), not a file to look for.
+      {{""}, VSKCommandLineAction::slip, "the solution file named is an empty path"},
+      {{"demo.json", ""}, VSKCommandLineAction::slip, "the solution file named is an empty path"},
+      {{"--layout", ""}, VSKCommandLineAction::slip, "--layout names an empty path"},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv{"vesko"};
@@ -68,6 +72,8 @@ TEST(CommandLine, TheProgramsPrintTheirUsageOrRefuseASlipWithoutMakingAnything) 
       {VESKO_PROGRAM, "-h", 0, true, ""},
       {VESKO_PROGRAM, "--bogus", 2, false, "unknown option --bogus"},
       {VESKO_PROGRAM, "one.json two.json", 2, false, "one solution at most"},
+      {VESKO_PROGRAM, "''", 2, false, "the solution file named is an empty path"},
+      {VESKO_PROGRAM, "--layout ''", 2, false, "--layout names an empty path"},
 #ifdef VSK_DATASET_PROGRAM
       {VSK_DATASET_PROGRAM, "--help", 0, true, ""},
       {VSK_DATASET_PROGRAM, "out --help", 0, true, ""},

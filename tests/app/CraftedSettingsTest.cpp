@@ -53,6 +53,11 @@ TEST_F(CraftedSettingsTest, EveryCraftedFileEndsInTimeAndTheKnownSettingsComeBac
        "ui.timeline has a \"size\" that is 1.8446744e+19 × 9.223372e+18, not a size a screen holds", true},
       {"number-out-of-range", R"("ui.window": {"size": {"w": 640, "h": 1e400}})",
        "the number 1e400 at line 3, column 39 is out of range", false},
+      // A list of small numbers fills the most memory for its size: within the reader's limit it
+      // is read, past it refused from its size alone, before anything is read.
+      {"zeros-within-the-limit", R"("crafted.zeros": [)" + nestedZeros(0, 4000000) + "]", nullptr, true},
+      {"zeros-past-the-limit", R"("crafted.zeros": [)" + nestedZeros(0, 50000000) + "]", "is larger than 8 MiB",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

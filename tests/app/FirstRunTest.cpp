@@ -97,14 +97,28 @@ TEST_F(FirstRunTest, ALaterRunOpensAsTheUserLeftItAndAnUnreadableLayoutIsSaid) {
   Ref<JSKCFrame> expression = saved->frameForLabel("ui.expression");
   EXPECT_FALSE(expression && expression->boolForLabel("visible", false));
 
-  std::filesystem::remove(configPath());
-  auto unread = startWithLayout(data.path() + "/missing.json");
-  ASSERT_FALSE(HasFailure());
-  EXPECT_TRUE(unread->waitForOutput("the layout " + data.path() + "/missing.json cannot be read")) << unread->output();
-  ASSERT_TRUE(WorkbenchFindWindow("vesko", &rect));
-  EXPECT_EQ(rect.w, 640);
-  ASSERT_TRUE(unread->signal(SIGTERM));
-  ASSERT_EQ(unread->waitForExit(), 0) << unread->output();
+  // A layout that cannot be read is said once, with its cause in its own words.
+  std::ofstream(data.path() + "/cut.json") << R"({"ui.window": )";
+  struct Unread {
+    std::string layout;
+    std::string said;
+  };
+  const Unread unreadable[] = {
+      {data.path() + "/missing.json", "cannot be read: No such file or directory; the window opens at its defaults"},
+      {data.path(), "is a folder; the window opens at its defaults"},
+      {data.path() + "/cut.json", "cannot be used: not JSON at line 1, column 15"},
+  };
+  for (const Unread& u : unreadable) {
+    SCOPED_TRACE(u.layout);
+    std::filesystem::remove(configPath());
+    auto unread = startWithLayout(u.layout);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_TRUE(unread->waitForOutput("the layout " + u.layout + " " + u.said)) << unread->output();
+    ASSERT_TRUE(WorkbenchFindWindow("vesko", &rect));
+    EXPECT_EQ(rect.w, 640);
+    ASSERT_TRUE(unread->signal(SIGTERM));
+    ASSERT_EQ(unread->waitForExit(), 0) << unread->output();
+  }
 
   // A key given twice in a layout is said, as in the settings, and its last value taken.
   std::filesystem::remove(configPath());

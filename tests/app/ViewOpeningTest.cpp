@@ -139,6 +139,30 @@ TEST_F(ViewOpening, RestoringOpensTheVisibleViewsAndSkipsStatesItCannotUse) {
   }
 }
 
+// A key that names no view is said as it is written, escaped where it holds what a line cannot
+// show: a key that only begins with a view's name is never said as that view's name.
+TEST_F(ViewOpening, AKeyThatNamesNoViewIsSaidWhole) {
+  struct Case {
+    const char* json;  // the key as the settings file writes it
+    const char* said;
+  };
+  const Case cases[] = {
+      {R"(ui.conversation\u0000x)", R"(no view is named ui.conversation\u0000x;)"},
+      {R"(ui.timeline\nui.gist)", R"(no view is named ui.timeline\nui.gist;)"},
+      {R"(ui.\"quoted\")", R"(no view is named ui.\"quoted\";)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    logged.clear();
+    Ref<JSKCFrame> settings =
+        JSKCReader::reader()->readFromString(std::string("{\"") + c.json + R"(": {"visible": true}})");
+    ASSERT_TRUE(settings);
+    VSKFWindowRestoreViews(window.get(), settings.get());
+    EXPECT_TRUE(saidAbout(c.said));
+    EXPECT_FALSE(window->locate("ui.conversation"));
+  }
+}
+
 // A view opened from the menus follows the same rule as one restored at start: a saved size no
 // screen holds is said and dropped, and the view opens at its default size.
 TEST_F(ViewOpening, AViewOpenedFromTheMenusDropsASizeNoScreenHolds) {

@@ -84,14 +84,6 @@ TEST_F(WorkbenchEndingTest, SIGTERMDuringTheLoadOfManyProcessorsEndsWithoutWaiti
   EXPECT_TRUE(config()->frameForLabel("ui.stats.ctm")) << "the settings were not written";
 }
 
-// The names in a folder, sorted.
-std::vector<std::string> namesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // Whether the process is there and has not ended (a zombie has).
 bool running(pid_t pid) {
   std::string stat;
@@ -118,7 +110,7 @@ bool writesInto(pid_t pid, const std::string& folder, const std::string& besides
 TEST_F(WorkbenchEndingTest, AKillWhileTheSettingsAreWrittenLeavesNothingBesideThem) {
   writeStatisticsOpenConfig();
   Ref<JSKCFrame> seeded = config();
-  (void)seeded->store(JSKCString::stringWithString(std::string(size_t{24} << 20, 's')), "large");
+  (void)seeded->store(JSKCString::stringWithString(std::string(size_t{7} << 20, 's')), "large");
   writeConfig(*seeded);
   const std::string before = fileText(configPath()), folder = settings.path() + "/vesko";
 
@@ -144,7 +136,7 @@ TEST_F(WorkbenchEndingTest, AKillWhileTheSettingsAreWrittenLeavesNothingBesideTh
   ASSERT_TRUE(program->signal(SIGTERM));
   EXPECT_EQ(program->waitForExit(), 0) << program->output();
   EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"config.json", "config.json.backup"}));
-  EXPECT_EQ(config()->fetchForLabel("large")->asString()->string().size(), size_t{24} << 20);
+  EXPECT_EQ(config()->fetchForLabel("large")->asString()->string().size(), size_t{7} << 20);
 }
 
 // Settings kept in a folder of the user's own and linked into place: a session's change is

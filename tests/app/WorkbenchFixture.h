@@ -5,6 +5,7 @@
 // VESKO_SCREENSHOT_DIR.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -134,6 +135,24 @@ protected:
     return rgb;
   }
 
+  // How many lines of the program's standard error hold the text.
+  static size_t linesWith(const std::string& output, const std::string& text) {
+    size_t lines = 0;
+    for (size_t start = 0; start < output.size();) {
+      size_t end = output.find('\n', start);
+      if (end == std::string::npos) end = output.size();
+      lines += output.substr(start, end - start).find(text) != std::string::npos;
+      start = end + 1;
+    }
+    return lines;
+  }
+  // The names in a folder, sorted.
+  static std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
   // A check for capture: the point shows something else than the window's far corner.
   static std::function<bool(const std::vector<uint8_t>&)> drawnAt(const ScreenRect& window, int x, int y) {
     return [&window, x, y](const std::vector<uint8_t>& rgb) {

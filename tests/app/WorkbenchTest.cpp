@@ -312,18 +312,6 @@ TEST_F(WorkbenchTest, ASolutionThatCannotBeLoadedIsReportedAndTheWorkbenchKeepsR
   }
 }
 
-// How many lines of the program's standard error hold the text.
-size_t linesWith(const std::string& output, const std::string& text) {
-  size_t lines = 0;
-  for (size_t start = 0; start < output.size();) {
-    size_t end = output.find('\n', start);
-    if (end == std::string::npos) end = output.size();
-    lines += output.substr(start, end - start).find(text) != std::string::npos;
-    start = end + 1;
-  }
-  return lines;
-}
-
 // A broken file picked with "Load a solution" while the demonstration runs is refused before
 // anything is wiped: the stage goes on ticking (the statistics graph keeps moving), and the user
 // reads one message that names the file once, says where the fault is and that the running

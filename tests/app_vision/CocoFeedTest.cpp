@@ -249,14 +249,14 @@ TEST_F(CocoFeedTest, AnnotationsThatCannotBeReadAreToldOnceAndTheirImageIsNotPub
 // file, in the words the settings and layout readers use.
 TEST_F(CocoFeedTest, AnnotationsThatCannotBeUsedAreToldByTheirCauseAndPlace) {
   const std::string deep = "{\"1\": " + std::string(300, '[') + std::string(300, ']') + "}";
-  // 256 levels below the top object, as the reader takes, but 257 as terms count them.
+  // 257 levels counting the top object: refused where the 257th opens, as the reader and terms count.
   const std::string deepAsTerms = "{\"1\": " + std::string(256, '[') + std::string(256, ']') + "}";
   const struct {
     const char* name;
     std::string text;
     const char* why;  // after "<name>.json "
   } cases[] = {
-      {"a-deep", deep, "nests deeper than 256 levels at line 1, column 263, so a-deep.jpg is not published"},
+      {"a-deep", deep, "nests deeper than 256 levels at line 1, column 262, so a-deep.jpg is not published"},
       {"a-terms", deepAsTerms, "nests deeper than 256 levels at line 1, column 262, so a-terms.jpg is not published"},
       {"b-cut", R"({"1": [{"ctid": 1, "area)", "cannot be used: not JSON at line 1, column "},
       {"c-huge", "{\"1\":\n [{\"ctid\": 1, \"area\": 1e400}]}",

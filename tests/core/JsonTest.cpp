@@ -175,8 +175,9 @@ TEST(JsonParse, ANulByteIsAnErrorAtItsLineAndColumn) {
   EXPECT_TRUE(JSKCReader::reader()->readFromString("{\"a\":1}"));
 }
 
-// Values may stand 256 levels below the top object: one deeper is refused where it begins, by
-// line and column, however it is written (keys and strings that hold brackets count for nothing).
+// Objects and lists may nest 256 levels deep, the top object the first of them, as in every other
+// reader: the 257th is refused where it begins, by line and column, whether or not it holds
+// anything and however it is written (keys and strings that hold brackets count for nothing).
 TEST_F(JsonFiles, DeepNestingIsRefusedAtItsPlaceInsteadOfExhaustingTheStack) {
   auto lists = [](size_t depth, const std::string& inside) {
     return std::string(depth, '[') + inside + std::string(depth, ']');
@@ -187,16 +188,19 @@ TEST_F(JsonFiles, DeepNestingIsRefusedAtItsPlaceInsteadOfExhaustingTheStack) {
     const char* reason;  // null: read
   };
   const Case cases[] = {
-      {"256 lists below the top, empty", "{\"a\":" + lists(256, "") + "}", nullptr},
-      {"256 lists below the top holding a number", "{\"a\":" + lists(255, "1") + "}", nullptr},
-      {"a number 257 levels down", "{\"a\":" + lists(256, "1") + "}",
-       "nests deeper than 256 levels at line 1, column 262"},
-      {"257 lists below the top", "{\"a\":" + lists(257, "") + "}",
-       "nests deeper than 256 levels at line 1, column 262"},
-      {"100 000 lists", "{\"a\":" + lists(100000, "") + "}", "nests deeper than 256 levels at line 1, column 262"},
+      {"256 levels, the innermost empty", "{\"a\":" + lists(255, "") + "}", nullptr},
+      {"256 levels, the innermost holding a number", "{\"a\":" + lists(255, "0") + "}", nullptr},
+      {"257 levels, the innermost empty", "{\"a\":" + lists(256, "") + "}",
+       "nests deeper than 256 levels at line 1, column 261"},
+      {"257 levels, the innermost holding a number", "{\"a\":" + lists(256, "0") + "}",
+       "nests deeper than 256 levels at line 1, column 261"},
+      {"258 levels", "{\"a\":" + lists(257, "") + "}", "nests deeper than 256 levels at line 1, column 261"},
+      {"100 000 lists", "{\"a\":" + lists(100000, "") + "}", "nests deeper than 256 levels at line 1, column 261"},
       {"objects and strings with brackets, on lines",
        "{\"[[\": \"]]\",\n \"b\": " + lists(255, "{\"k]\": \"[\\\"\", \"x\": 1e5, \"y\": {}}") + "}",
-       "nests deeper than 256 levels at line 2, column 269"},
+       "nests deeper than 256 levels at line 2, column 262"},
+      {"objects and strings with brackets, the innermost object the 256th level",
+       "{\"[[\": \"]]\",\n \"b\": " + lists(253, "{\"k]\": \"[\\\"\", \"x\": 1e5, \"y\": {}}") + "}", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -205,6 +209,24 @@ TEST_F(JsonFiles, DeepNestingIsRefusedAtItsPlaceInsteadOfExhaustingTheStack) {
     EXPECT_EQ(static_cast<bool>(frame), !c.reason) << reason;
     if (c.reason) {
       EXPECT_EQ(reason, c.reason);
+    }
+  }
+  // The writer counts the same way: what it writes, the reader takes.
+  for (size_t levels : {256, 257}) {
+    SCOPED_TRACE(levels);
+    Ref<JSKCFrame> top = JSKCFrame::frame();
+    Ref<JSKCArray> inner = JSKCArray::array();
+    (void)top->store(inner, "a");
+    for (size_t level = 3; level <= levels; ++level) {
+      Ref<JSKCArray> deeper = JSKCArray::array();
+      (void)inner->append(deeper);
+      inner = deeper;
+    }
+    (void)inner->append(JSKCNumber::numberWithSint(0));
+    std::string text, reason;
+    EXPECT_EQ(JSKCWriter::writer()->writeToString(top.get(), text, &reason), levels == 256) << reason;
+    if (levels == 256) {
+      EXPECT_TRUE(JSKCReader::reader()->readFromString(text, &reason)) << reason;
     }
   }
 }
@@ -252,6 +274,47 @@ TEST_F(JsonFiles, WhatTheWriterWritesTheReaderReadsBack) {
   std::string text;
   ASSERT_TRUE(JSKCWriter::writer()->writeToString(small.get(), text));
   EXPECT_EQ(text, "{\n  \"ui.window\": {\n    \"size\": {\n      \"w\": 640,\n      \"h\": 480\n    }\n  }\n}\n");
+}
+
+// A JSON document may hold up to JSKCReader::maxLength bytes, a size whose tree the reader can
+// hold (a list of small numbers takes the most memory for its size): one byte more is refused
+// from the file's size, before it is read; the writer never writes what the reader refuses.
+TEST_F(JsonFiles, ADocumentLargerThanTheReaderHoldsIsRefusedFromItsSize) {
+  EXPECT_EQ(JSKCReader::maxLength, size_t{8} << 20);
+  auto zerosOf = [](size_t length) {
+    std::string text = "{\"zeros\":[0";
+    while (text.size() + 4 <= length) text += ",0";
+    text += "]}";
+    return text + std::string(length - text.size(), ' ');
+  };
+  struct Case {
+    const char* name;
+    size_t length;
+    const char* reason;  // null: read
+  };
+  const Case cases[] = {
+      {"at the limit", JSKCReader::maxLength, nullptr},
+      {"a byte past it", JSKCReader::maxLength + 1, "is larger than 8 MiB"},
+      {"a hundred megabytes", size_t{100} * 1000 * 1000, "is larger than 8 MiB"},
+  };
+  const std::string path = folder.file("large.json");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = zerosOf(c.length);
+    ASSERT_EQ(text.size(), c.length);
+    writeText(path, text);
+    std::string reason;
+    Ref<JSKCFrame> frame = JSKCReader::reader()->readFromPath(path.c_str(), &reason);
+    EXPECT_EQ(static_cast<bool>(frame), !c.reason) << reason;
+    if (c.reason) {
+      EXPECT_EQ(reason, c.reason);
+    }
+  }
+  Ref<JSKCFrame> large = JSKCFrame::frame();
+  (void)large->store(JSKCString::stringWithString(std::string(JSKCReader::maxLength, 'x')), "text");
+  std::string text, reason;
+  EXPECT_FALSE(JSKCWriter::writer()->writeToString(large.get(), text, &reason));
+  EXPECT_EQ(reason, "it would take more than 8 MiB");
 }
 
 // A number beyond a double is named with its line and column, not taken for text that is not

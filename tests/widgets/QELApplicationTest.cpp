@@ -15,6 +15,7 @@
 #include <string>
 
 #include "framework/core/LLKFFiles.h"
+#include "framework/core/LLKFLog.h"
 #include "tests/widgets/QELTestHeadlessWindow.h"
 #include "tests/widgets/QELTestWidgets.h"
 #include "ui/widgets/QELBApplication.h"
@@ -156,6 +157,59 @@ TEST_F(Settings, AnUnreadableFileThatCannotBeSetAsideIsNeverOverwritten) {
   Ref<QELCApplication> app = QELCApplication::applicationWithName("demo", 0, nullptr);
   runUntilStopped(app, [] {});
   EXPECT_EQ(read(path), "still the user's {");
+}
+
+// A user's own file beside the settings, under the name a file set aside would take (here a link
+// that leads nowhere), is never replaced: the file goes to the next free name, which is said.
+TEST_F(Settings, AFileSetAsideTakesTheNextFreeNameAndSaysIt) {
+  const fs::path path = folder / "demo" / "config.json", mine = folder / "demo" / "config.json.unreadable";
+  write(path, "not JSON {");
+  fs::create_symlink("somewhere/else.json", mine);
+  write(folder / "demo" / "config.json.unreadable.1", "older");
+  Ref<QELCApplication> app = QELCApplication::applicationWithName("demo", 0, nullptr);
+  runUntilStopped(app, [] {});
+  ASSERT_TRUE(fs::is_symlink(mine));
+  EXPECT_EQ(fs::read_symlink(mine), "somewhere/else.json");
+  EXPECT_EQ(read(folder / "demo" / "config.json.unreadable.1"), "older");
+  EXPECT_EQ(read(folder / "demo" / "config.json.unreadable.2"), "not JSON {");
+  EXPECT_NE(app->settingsProblem().find("kept as " + path.string() + ".unreadable.2"), std::string::npos)
+      << app->settingsProblem();
+}
+
+// A settings folder that cannot be had is said with its true cause, in the window's words and
+// in the log, never as a folder that does not exist.
+TEST_F(Settings, ASettingsFolderThatCannotBeMadeIsSaidWithItsCause) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    std::string said;
+  };
+  const fs::path place = folder / "demo";
+  const Case cases[] = {
+      {"a link that leads nowhere", [](const fs::path& at) { fs::create_symlink("gone/vesko", at); },
+       place.string() + " is a symbolic link to gone/vesko, which does not exist"},
+      {"links that go round in a loop", [](const fs::path& at) { fs::create_symlink(at.filename(), at); },
+       place.string() + " is a symbolic link that leads round in a loop"},
+      {"a file", [](const fs::path& at) { write(at, "x"); }, place.string() + " is a regular file, not a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(place);
+    c.make(place);
+    std::vector<std::string> logged;
+    (void)LLKFLogSetSink([&](const std::string& line) { logged.push_back(line); });
+    Ref<QELCApplication> app = QELCApplication::applicationWithName("demo", 0, nullptr);
+    runUntilStopped(app, [] {});
+    (void)LLKFLogSetSink(nullptr);
+    EXPECT_EQ(app->settingsProblem(), "The settings of this session cannot be saved: " + c.said);
+    std::string all;
+    for (const std::string& line : logged) all += line + "\n";
+    EXPECT_NE(all.find(c.said), std::string::npos) << all;
+    EXPECT_EQ(all.find("File exists"), std::string::npos) << all;
+    EXPECT_EQ(all.find("there is no settings folder"), std::string::npos) << all;
+    app.reset();
+    fs::remove(place);
+  }
 }
 
 TEST_F(Settings, InterruptStopsTheApplicationWithTheSettingsWritten) {

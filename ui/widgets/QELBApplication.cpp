@@ -5,9 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <csignal>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "framework/core/JSKCReader.h"
@@ -27,30 +26,15 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the signal flag must be l
 constexpr uint32_t kSignalCheckMs = 100;
 
 // The folder of the application inside the preferences folder, made when missing; "" when
-// there is no preferences folder or the folder cannot be made.
-std::string applicationFolder(const std::string& name) {
+// there is no preferences folder or the folder cannot be made (logged, and said in *problem when
+// given: "there is no settings folder" or the true cause).
+std::string applicationFolder(const std::string& name, std::string* problem = nullptr) {
   std::string preferences = LLKFTakeString(LLKFGetPreferencesPath());
-  if (preferences.empty()) return {};
-  std::string folder = preferences + "/" + name;
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) {
-    LLKFLog("QELBApplication : cannot make the folder %s : %s", folder.c_str(), error.message().c_str());
-    return {};
-  }
-  return folder;
-}
-
-// A name beside the path that no file has yet: path.unreadable, then path.unreadable.1, ...;
-// "" when every one is taken.
-std::string freeAsideName(const std::string& path) {
-  std::string base = path + ".unreadable";
-  std::error_code error;
-  if (!std::filesystem::exists(base, error) && !error) return base;
-  for (int n = 1; n < 1000; ++n) {
-    std::string name = base + "." + std::to_string(n);
-    if (!std::filesystem::exists(name, error) && !error) return name;
-  }
+  std::string folder = preferences.empty() ? std::string() : preferences + "/" + name, why;
+  if (folder.empty()) why = "there is no settings folder";
+  else if (!LLKFMakeFolder(folder.c_str(), &why)) LLKFLog("QELBApplication : %s", why.c_str());
+  else return folder;
+  if (problem) *problem = why;
   return {};
 }
 
@@ -74,7 +58,7 @@ void sayRepeatedKeys(const std::string& path, std::vector<std::string> repeated)
   repeated.erase(std::unique(repeated.begin(), repeated.end()), repeated.end());
   for (const std::string& key : repeated)
     LLKFLog("QELBApplication : %s gives \"%s\" more than once; the last value is taken, the others are dropped",
-            path.c_str(), key.c_str());
+            path.c_str(), JSKCWriter::escaped(key).c_str());
 }
 
 }  // namespace
@@ -139,30 +123,38 @@ std::string QELBApplication::userDataPath() const {
 }
 
 void QELBApplication::onStarting() {
-  std::string path = configPath();
+  std::string folderProblem;
+  const std::string folder = applicationFolder(name_, &folderProblem);
+  std::string path = folder.empty() ? std::string() : folder + "/config.json";
+  // Where the settings are whole: a save into the file itself that a crash cut short left the
+  // whole text beside it.
+  std::string readFrom = path, unfinished;
+  if (!path.empty() && !LLKFFinishInterruptedWrite(path.c_str(), &readFrom, &unfinished))
+    LLKFLog("QELBApplication : a save of %s was cut short and cannot be finished (%s); the settings are read from %s",
+            path.c_str(), unfinished.c_str(), readFrom.c_str());
   Ref<JSKCFrame> config;
   std::string unreadable;  // why the saved settings cannot be used, said on screen below
   if (!path.empty()) clearLeftovers(path);
-  if (!path.empty() && settingsFileIsThere(path)) {
+  if (!path.empty() && settingsFileIsThere(readFrom)) {
     std::string why, text;
     std::vector<std::string> repeated;
-    if (LLKFReadFile(path.c_str(), text, &why)) config = JSKCReader::reader()->readFromString(text, &why, &repeated);
+    if (LLKFReadFile(readFrom.c_str(), text, &why, JSKCReader::maxLength))
+      config = JSKCReader::reader()->readFromString(text, &why, &repeated);
     text = std::string();
-    sayRepeatedKeys(path, repeated);
+    sayRepeatedKeys(readFrom, repeated);
     if (!config) {
-      // Kept aside for the user: the settings written at stop must not replace it unseen, nor
-      // may it replace a file kept aside before.
-      std::string aside = freeAsideName(path);
-      std::error_code error = std::make_error_code(std::errc::file_exists);
-      if (!aside.empty()) std::filesystem::rename(path, aside, error);
-      unreadable = "The settings cannot be used (" + path + ": " + why + "); this session starts from the defaults";
-      if (error) {
+      // Kept aside for the user under a name nothing holds: the settings written at stop must not
+      // replace it unseen, nor may it replace a file of that name.
+      const std::string aside = LLKFMoveAside(readFrom.c_str(), readFrom + ".unreadable");
+      const int error = errno;
+      unreadable = "The settings cannot be used (" + readFrom + ": " + why + "); this session starts from the defaults";
+      if (aside.empty()) {
         // Left where it is; the settings of this run are not written over it at stop.
         keepUnreadableConfig_ = true;
-        LLKFLog("QELBApplication : %s cannot be read nor set aside : %s", path.c_str(), error.message().c_str());
+        LLKFLog("QELBApplication : %s cannot be read nor set aside : %s", readFrom.c_str(), std::strerror(error));
         unreadable += " and will not be saved: the file cannot be set aside";
       } else {
-        LLKFLog("QELBApplication : %s cannot be read; kept as %s", path.c_str(), aside.c_str());
+        LLKFLog("QELBApplication : %s cannot be read; kept as %s", readFrom.c_str(), aside.c_str());
         unreadable += "; the file is kept as " + aside;
       }
     }
@@ -170,7 +162,7 @@ void QELBApplication::onStarting() {
   config_ = config ? config : JSKCFrame::frame();
   std::string reason;
   if (!unreadable.empty()) settingsProblem_ = unreadable;
-  else if (path.empty()) settingsProblem_ = "The settings of this session cannot be saved: there is no settings folder";
+  else if (path.empty()) settingsProblem_ = "The settings of this session cannot be saved: " + folderProblem;
   else if (!LLKFCanWriteFile(path.c_str(), &reason))
     settingsProblem_ = "The settings of this session cannot be saved: " + reason;
   if (!settingsProblem_.empty()) LLKFLog("QELBApplication : %s", settingsProblem_.c_str());

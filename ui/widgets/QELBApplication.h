@@ -2,13 +2,17 @@
 // The single application object of a program built on the UI library: a looper that owns the
 // job scheduler and the settings frame. At start it reads the settings from
 // <preferences>/<name>/config.json and routes SIGINT to an orderly stop; at stop it writes the
-// settings back (atomically, through a symbolic link that stands for the file; in place when its
-// folder takes no new file) and gives SIGINT its default action again. Settings that cannot be
-// saved are known, and logged, at start, when the unfinished copies that an interrupted save left
-// beside the file are removed. A key given twice is logged; its last value is taken.
+// settings back (atomically, through a symbolic link that stands for the file; into the file
+// itself when it cannot be replaced, as a file mounted over it; in place when its folder takes no
+// new file) and gives SIGINT its default action again. Settings that cannot be saved are known,
+// tried as the save will go, and logged at start, when the unfinished copies that an interrupted
+// save left beside the file are removed and a save into the file that a crash cut short is
+// finished. A key given twice is logged; its last value is taken. Files of more than
+// JSKCReader::maxLength bytes are not read.
 //
 // A settings file that does not parse (or links that go round in a loop) is renamed aside
-// (config.json.unreadable, or .unreadable.1 and on when that is taken) and logged, so it is never overwritten silently;
+// (config.json.unreadable, or .unreadable.1 and on when that name is held, a link that leads
+// nowhere included) and logged, so it is never overwritten silently, nor anything of the user's;
 // a failed write is logged. SIGINT only raises a flag (the one thing a signal handler may safely do); the application
 // notices it within a tenth of a second and stops. A subclass that overrides onPeriod calls this class's first.
 #include <cstdint>
@@ -53,7 +57,8 @@ public:
   std::string configPath() const;
   // What is wrong with the settings of this session, as found at start: a saved file that cannot
   // be used (with why, its line and column for one that is not JSON, and where it was set aside),
-  // or why they cannot be saved (no settings folder, neither the folder nor the file writable);
+  // or why they cannot be saved (no settings folder, with the true cause when it cannot be made;
+  // a file that can be neither replaced nor written, in a folder or not);
   // "" when nothing is.
   const std::string& settingsProblem() const { return settingsProblem_; }
 
