@@ -32,6 +32,12 @@ enum IMKTResult : int {
 // nor the segmenter after it, take gigabytes.
 constexpr uint64_t kIMKLargestImagePixels = 25'000'000;
 
+// Whether a frame of width x height pixels has more than kIMKLargestImagePixels: the one bound of
+// a frame's size, which the image readers and the processors that make frames all ask.
+constexpr bool IMKFImageHasTooManyPixels(uint64_t width, uint64_t height) {
+  return height != 0 && width > kIMKLargestImagePixels / height;
+}
+
 // Bytes per pixel of a raw format; 0 for format 0 and unknown numbers.
 constexpr uint32_t IMKFPixelSize(uint32_t format) {
   switch (format) {

@@ -52,7 +52,7 @@ void reorderFromRGB(uint8_t* pixels, uint64_t count, uint32_t format) {
 uint8_t* rowsInNewBuffer(void* context, uint32_t width, uint32_t height, uint64_t rowBytes, bool cmyk,
                          uint64_t* stride) {
   Decoded& decoded = *static_cast<Decoded*>(context);
-  if (uint64_t{width} * height > kIMKLargestImagePixels) {
+  if (IMKFImageHasTooManyPixels(width, height)) {
     decoded.result = IMKResultTooLarge;
     return nullptr;
   }
