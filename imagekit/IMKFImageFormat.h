@@ -19,6 +19,7 @@ enum IMKTResult : int {
   IMKResultDone = 0,
   IMKResultNoMemory = 2,       // an allocation failed
   IMKResultIOFailed = 5,       // a file is missing, or writing it failed
+  IMKResultTooManyScans = 7,   // a JPEG stream holds more scans than any picture needs
   IMKResultBadFormat = 8,      // a conversion between these formats does not exist
   IMKResultBadFormatArg = 11,  // a format number the function cannot take
   IMKResultOutOfBounds = 15,   // a rectangle or placement outside a bitmap
