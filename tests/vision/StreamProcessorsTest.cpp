@@ -88,6 +88,31 @@ TEST(Converter, AnUnknownTargetIsToldAndConvertsNothing) {
   EXPECT_FALSE(converter->process(checked(image.get())));
 }
 
+// A motion-JPEG frame's meta sets the size of the pixels the converter makes before it decodes:
+// one announcing more pixels than an image may have is refused, said with its size and the limit,
+// before anything is allocated (16384 x 16384 asked for 805 MB here on a 1 MB frame).
+TEST(Converter, AFrameAnnouncingMorePixelsThanAnImageMayHaveIsRefused) {
+  OutputCapture log;
+  VisionStage stage({"conv"});
+  Ref<QAVCConverter> converter =
+      stage.attach(QAVCConverter::converterWithGuid({}, "conv", {}, frameOf(R"({"inputs": raw, "format": bgr})")));
+  std::vector<uint8_t> grey(16 * 8 * 3, 120);
+  Ref<LLKCData> jpeg;
+  ASSERT_EQ(QAVFEncodeJPEG(IMKPixelFormatBGR, grey.data(), 16, 8, 95, &jpeg), 0);
+  std::vector<uint8_t> frame(jpeg->bytes(), jpeg->bytes() + jpeg->length());
+  frame.resize(1 << 20);
+  struct Case {
+    uint32_t width, height;
+    bool told;
+  } cases[] = {{16384, 16384, true}, {25000001, 1, true}, {5000, 5000, false}};
+  for (const Case& c : cases) {
+    const std::string told = "conv : received image of " + std::to_string(c.width) + " x " + std::to_string(c.height) +
+                             " pixels, more than the 25000000 an image may have";
+    EXPECT_FALSE(converter->process(checked(makeImage("raw", "mjpeg", c.width, c.height, frame).get())));
+    EXPECT_EQ(log.saw(told), c.told) << ::testing::PrintToString(log.lines());
+  }
+}
+
 // Resizer -------------------------------------------------------------------------------------
 
 // Every canvas pixel is the received pixel that the offsets map onto it, or the fill colour.
