@@ -41,9 +41,10 @@ void installStandardTablesWhenMissing(j_decompress_ptr info) {
 
 // libjpeg calls its progress monitor after every row of input and at every scan's start, so a
 // stream is stopped as soon as its scans pass the bound, before the next one is decoded.
+// The flag is volatile: it is set between the caller's setjmp and the jump back to it.
 struct ScanLimit {
   jpeg_progress_mgr monitor{};
-  bool passed = false;
+  volatile bool passed = false;
 };
 
 void stopPastLargestScans(j_common_ptr info) {

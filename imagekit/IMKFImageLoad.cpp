@@ -84,7 +84,8 @@ void cmykToFormat(uint8_t* pixels, uint64_t count, uint32_t format) {
 Decoded decodeJPEG(const IMKTEncodedSource& source, uint32_t format) {
   Decoded decoded;
   const char* reader = source.file ? "IMKFImageLoadFromFile" : "IMKFImageLoadFromMemory";
-  const int result = IMKFDecodeJPEG(source, reader, IMKFJPEGColorSpaceFor(format), true, true, rowsInNewBuffer, &decoded);
+  const int result =
+      IMKFDecodeJPEG(source, reader, IMKFJPEGColorSpaceFor(format), true, true, rowsInNewBuffer, &decoded);
   if (result != IMKResultDone) {
     std::free(decoded.pixels);
     // A size refused by rowsInNewBuffer keeps the reason it set there.

@@ -247,7 +247,8 @@ TEST(Resizer, ASizeOutOfBoundsIsToldWithItsValueAndLimit) {
 
 TEST(ROIExtractor, ARegionSizeOutOfBoundsIsToldWithItsValueAndLimit) {
   checkSizeCases("roi.size", [](const std::string& size) {
-    return QAVCROIExtractor::extractorWithGuid({}, "p", {}, frameOf("{\"roi.size\": " + size + ", \"roi.center\": [0, 0]}"));
+    return QAVCROIExtractor::extractorWithGuid({}, "p", {},
+                                               frameOf("{\"roi.size\": " + size + ", \"roi.center\": [0, 0]}"));
   });
 }
 

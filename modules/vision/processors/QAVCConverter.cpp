@@ -68,8 +68,8 @@ Ref<MRKCStatement> QAVCConverter::convert(const QAVTImageStatement& image) const
 
   // A motion-JPEG frame's pixels are made before it is decoded, to the size its meta announces.
   if (IMKFImageHasTooManyPixels(image.width, image.height)) {
-    LLKFLog("%s : received image of %u x %u pixels, more than the %llu an image may have", label().c_str(),
-            image.width, image.height, static_cast<unsigned long long>(kIMKLargestImagePixels));
+    LLKFLog("%s : received image of %u x %u pixels, more than the %llu an image may have", label().c_str(), image.width,
+            image.height, static_cast<unsigned long long>(kIMKLargestImagePixels));
     return nullptr;
   }
   const uint32_t target = static_cast<uint32_t>(targetFormat_);
