@@ -8,7 +8,8 @@
 struct IMKTEncodedSource {
   const uint8_t* bytes = nullptr;
   uint64_t length = 0;
-  std::FILE* file = nullptr;  // when set, bytes and length are not used
+  std::FILE* file = nullptr;   // when set, bytes and length are not used
+  const char* name = nullptr;  // the file's path, named in the decoder's messages (none for bytes)
 
   bool empty() const { return !file && (!bytes || !length); }
 };

@@ -3,6 +3,7 @@
 #include "imagekit/IMKFImageDecodeJPEG.h"
 
 #include "imagekit/IMKFImageFormat.h"
+#include "imagekit/IMKFImageLoad.h"
 #include "imagekit/IMKJPEGDecoding.h"
 #include "imagekit/IMKStandardHuffmanTables.h"
 #include "imagekit/IMKTJPEGErrors.h"
@@ -38,6 +39,21 @@ void installStandardTablesWhenMissing(j_decompress_ptr info) {
   installTable(info, &info->ac_huff_tbl_ptrs[1], kIMKHuffmanACChrominance);
 }
 
+// libjpeg calls its progress monitor after every row of input and at every scan's start, so a
+// stream is stopped as soon as its scans pass the bound, before the next one is decoded.
+// The flag is volatile: it is set between the caller's setjmp and the jump back to it.
+struct ScanLimit {
+  jpeg_progress_mgr monitor{};
+  volatile bool passed = false;
+};
+
+void stopPastLargestScans(j_common_ptr info) {
+  if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number <= kIMKLargestJPEGScans) return;
+  reinterpret_cast<ScanLimit*>(info->progress)->passed = true;
+  IMKFJPEGErrorsLog(info, IMKFImageLoadFailure(IMKResultTooManyScans));
+  std::longjmp(IMKFJPEGErrorsOf(info).jump, 1);
+}
+
 // Where IMKFImageConvertFromMPEG wants the rows: its caller's buffer, for the size it expects.
 struct CallerBuffer {
   uint8_t* dst;
@@ -55,20 +71,23 @@ uint8_t* rowsInCallerBuffer(void* context, uint32_t width, uint32_t height, uint
 
 }  // namespace
 
-bool IMKFDecodeJPEG(const IMKTEncodedSource& source, int colorSpace, bool keepCMYK, bool exactDCT,
-                    IMKTJPEGRowsFor rowsFor, void* context) {
-  if (source.empty() || colorSpace < JCS_GRAYSCALE || colorSpace > JCS_EXT_ARGB) return false;
+int IMKFDecodeJPEG(const IMKTEncodedSource& source, const char* reader, int colorSpace, bool keepCMYK, bool exactDCT,
+                   IMKTJPEGRowsFor rowsFor, void* context) {
+  if (source.empty() || colorSpace < JCS_GRAYSCALE || colorSpace > JCS_EXT_ARGB) return IMKResultUndecodable;
 
   jpeg_decompress_struct info;
   IMKTJPEGErrors errors;
-  info.err = IMKFJPEGErrorsInit(&errors, "IMKFImageConvertFromMPEG");
+  ScanLimit scans;
+  scans.monitor.progress_monitor = stopPastLargestScans;
+  info.err = IMKFJPEGErrorsInit(&errors, reader, source.name);
   errors.manager.emit_message = emitMessage;
   if (setjmp(errors.jump)) {
     jpeg_destroy_decompress(&info);
-    return false;
+    return scans.passed ? IMKResultTooManyScans : IMKResultUndecodable;
   }
 
   jpeg_create_decompress(&info);
+  info.progress = &scans.monitor;
   // A file is read a buffer at a time, up to the end-of-image marker: what follows is never read.
   if (source.file) jpeg_stdio_src(&info, source.file);
   else jpeg_mem_src(&info, source.bytes, static_cast<unsigned long>(source.length));
@@ -91,7 +110,7 @@ bool IMKFDecodeJPEG(const IMKTEncodedSource& source, int colorSpace, bool keepCM
     if (decoded) jpeg_finish_decompress(&info);
   }
   jpeg_destroy_decompress(&info);
-  return decoded;
+  return decoded ? IMKResultDone : IMKResultUndecodable;
 }
 
 int IMKFJPEGColorSpaceFor(uint32_t format) {
@@ -113,5 +132,6 @@ extern "C" bool IMKFImageConvertFromMPEG(const uint8_t* bytes, uint64_t length, 
                                          int colorSpace, uint32_t stride, uint32_t width, uint32_t height) {
   if (!dst) return false;
   CallerBuffer buffer{dst, dstLength, stride, width, height};
-  return IMKFDecodeJPEG({bytes, length}, colorSpace, false, false, rowsInCallerBuffer, &buffer);
+  return IMKFDecodeJPEG({bytes, length}, "IMKFImageConvertFromMPEG", colorSpace, false, false, rowsInCallerBuffer,
+                        &buffer) == IMKResultDone;
 }

@@ -54,7 +54,7 @@ void readImage(Reading& reading) {
   png_uint_32 width = 0, height = 0;
   int depth = 0, colourType = 0;
   png_get_IHDR(png, info, &width, &height, &depth, &colourType, nullptr, nullptr, nullptr);
-  if (uint64_t{width} * height > kIMKLargestImagePixels) {
+  if (IMKFImageHasTooManyPixels(width, height)) {
     reading.result = IMKResultTooLarge;
     return;
   }

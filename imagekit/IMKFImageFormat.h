@@ -19,6 +19,7 @@ enum IMKTResult : int {
   IMKResultDone = 0,
   IMKResultNoMemory = 2,       // an allocation failed
   IMKResultIOFailed = 5,       // a file is missing, or writing it failed
+  IMKResultTooManyScans = 7,   // a JPEG stream holds more scans than any picture needs
   IMKResultBadFormat = 8,      // a conversion between these formats does not exist
   IMKResultBadFormatArg = 11,  // a format number the function cannot take
   IMKResultOutOfBounds = 15,   // a rectangle or placement outside a bitmap
@@ -31,6 +32,12 @@ enum IMKTResult : int {
 // header is checked against it before anything is decoded, so a small file cannot make the loader,
 // nor the segmenter after it, take gigabytes.
 constexpr uint64_t kIMKLargestImagePixels = 25'000'000;
+
+// Whether a frame of width x height pixels has more than kIMKLargestImagePixels: the one bound of
+// a frame's size, which the image readers and the processors that make frames all ask.
+constexpr bool IMKFImageHasTooManyPixels(uint64_t width, uint64_t height) {
+  return height != 0 && width > kIMKLargestImagePixels / height;
+}
 
 // Bytes per pixel of a raw format; 0 for format 0 and unknown numbers.
 constexpr uint32_t IMKFPixelSize(uint32_t format) {

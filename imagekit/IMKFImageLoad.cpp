@@ -52,7 +52,7 @@ void reorderFromRGB(uint8_t* pixels, uint64_t count, uint32_t format) {
 uint8_t* rowsInNewBuffer(void* context, uint32_t width, uint32_t height, uint64_t rowBytes, bool cmyk,
                          uint64_t* stride) {
   Decoded& decoded = *static_cast<Decoded*>(context);
-  if (uint64_t{width} * height > kIMKLargestImagePixels) {
+  if (IMKFImageHasTooManyPixels(width, height)) {
     decoded.result = IMKResultTooLarge;
     return nullptr;
   }
@@ -83,9 +83,13 @@ void cmykToFormat(uint8_t* pixels, uint64_t count, uint32_t format) {
 
 Decoded decodeJPEG(const IMKTEncodedSource& source, uint32_t format) {
   Decoded decoded;
-  if (!IMKFDecodeJPEG(source, IMKFJPEGColorSpaceFor(format), true, true, rowsInNewBuffer, &decoded)) {
+  const char* reader = source.file ? "IMKFImageLoadFromFile" : "IMKFImageLoadFromMemory";
+  const int result =
+      IMKFDecodeJPEG(source, reader, IMKFJPEGColorSpaceFor(format), true, true, rowsInNewBuffer, &decoded);
+  if (result != IMKResultDone) {
     std::free(decoded.pixels);
-    return {decoded.result};
+    // A size refused by rowsInNewBuffer keeps the reason it set there.
+    return {result == IMKResultTooManyScans ? result : decoded.result};
   }
   decoded.result = IMKResultDone;
   if (decoded.cmyk) cmykToFormat(decoded.pixels, uint64_t{decoded.width} * decoded.height, format);
@@ -107,9 +111,9 @@ Decoded decode(const IMKTEncodedSource& source, const uint8_t* head, uint64_t he
   return {};
 }
 
-// Decodes the regular file open as fd (taken over and closed): its head first, then the stream
-// from its start.
-Decoded decodeFile(int fd, uint32_t format) {
+// Decodes the regular file at path, open as fd (taken over and closed): its head first, then the
+// stream from its start.
+Decoded decodeFile(const char* path, int fd, uint32_t format) {
   std::FILE* file = fdopen(fd, "rb");
   if (!file) {
     close(fd);
@@ -118,7 +122,7 @@ Decoded decodeFile(int fd, uint32_t format) {
   uint8_t head[8];
   const size_t headLength = std::fread(head, 1, sizeof head, file);
   Decoded decoded;
-  if (std::fseek(file, 0, SEEK_SET) == 0) decoded = decode({.file = file}, head, headLength, format);
+  if (std::fseek(file, 0, SEEK_SET) == 0) decoded = decode({.file = file, .name = path}, head, headLength, format);
   std::fclose(file);
   return decoded;
 }
@@ -154,7 +158,7 @@ extern "C" int IMKFImageLoadFromFile(const char* path, uint32_t format, Ref<LLKC
     close(fd);
     return IMKResultUndecodable;
   }
-  return deliver(decodeFile(fd, format), format, data, width, height);
+  return deliver(decodeFile(path, fd, format), format, data, width, height);
 }
 
 extern "C" int IMKFImageLoadFromMemory(const uint8_t* bytes, int32_t length, uint32_t format, Ref<LLKCData>* data,
@@ -168,6 +172,8 @@ extern "C" int IMKFImageLoadFromMemory(const uint8_t* bytes, int32_t length, uin
 const char* IMKFImageLoadFailure(int result) {
   static const std::string tooLarge = "it has more than " + std::to_string(kIMKLargestImagePixels) +
                                       " pixels, the most an image may have";
+  static const std::string tooManyScans =
+      "it has more than " + std::to_string(kIMKLargestJPEGScans) + " scans, the most a JPEG image may have";
   switch (result) {
     case IMKResultDone:
       return nullptr;
@@ -177,6 +183,8 @@ const char* IMKFImageLoadFailure(int result) {
       return "it is no JPEG or PNG image that can be decoded (or no regular file)";
     case IMKResultTooLarge:
       return tooLarge.c_str();
+    case IMKResultTooManyScans:
+      return tooManyScans.c_str();
     case IMKResultNoMemory:
       return "out of memory";
     case IMKResultInvalid:

@@ -14,7 +14,8 @@ extern "C" {
 // untouched. 22: format 0 was asked for; 5: the file does not exist; 26: it is no JPEG or PNG
 // file, cannot be decoded (corrupt or cut short) or is not a regular file (a folder, pipe or
 // device); 27: its header announces more than kIMKLargestImagePixels pixels (nothing is decoded
-// then); 2: memory ran out; 22 also for missing outs. The file is read only as far as the image
+// then); 7: a JPEG stream of more scans than kIMKLargestJPEGScans (IMKJPEGDecoding.h), refused
+// as soon as they pass it; 2: memory ran out; 22 also for missing outs. The file is read only as far as the image
 // goes, whatever its length.
 // JPEG goes through libjpeg (CMYK included), PNG through libpng (grey, palette, 16-bit and
 // interlaced files included).

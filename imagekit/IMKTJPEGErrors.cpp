@@ -7,14 +7,15 @@ namespace {
 void outputMessage(j_common_ptr info) {
   char text[JMSG_LENGTH_MAX];
   (*info->err->format_message)(info, text);
-  LLKFLog("%s : %s", IMKFJPEGErrorsOf(info).label, text);
+  IMKFJPEGErrorsLog(info, text);
 }
 
 }  // namespace
 
-jpeg_error_mgr* IMKFJPEGErrorsInit(IMKTJPEGErrors* errors, const char* label) {
+jpeg_error_mgr* IMKFJPEGErrorsInit(IMKTJPEGErrors* errors, const char* label, const char* file) {
   jpeg_error_mgr* manager = jpeg_std_error(&errors->manager);
   errors->label = label;
+  errors->file = file;
   errors->standardEmitMessage = manager->emit_message;
   manager->error_exit = IMKFJPEGErrorExit;
   manager->output_message = outputMessage;
@@ -22,6 +23,12 @@ jpeg_error_mgr* IMKFJPEGErrorsInit(IMKTJPEGErrors* errors, const char* label) {
 }
 
 IMKTJPEGErrors& IMKFJPEGErrorsOf(j_common_ptr info) { return *reinterpret_cast<IMKTJPEGErrors*>(info->err); }
+
+void IMKFJPEGErrorsLog(j_common_ptr info, const char* text) {
+  const IMKTJPEGErrors& errors = IMKFJPEGErrorsOf(info);
+  if (errors.file) LLKFLog("%s : %s : %s", errors.label, errors.file, text);
+  else LLKFLog("%s : %s", errors.label, text);
+}
 
 void IMKFJPEGErrorExit(j_common_ptr info) {
   (*info->err->output_message)(info);

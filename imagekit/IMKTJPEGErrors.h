@@ -14,13 +14,16 @@
 struct IMKTJPEGErrors {
   jpeg_error_mgr manager;
   const char* label;  // first on every logged line
+  const char* file;   // next, when set: the file read
   void (*standardEmitMessage)(j_common_ptr info, int level);
   std::jmp_buf jump;
 };
 
 // Sets the manager up; the answer goes into the codec's err.
-jpeg_error_mgr* IMKFJPEGErrorsInit(IMKTJPEGErrors* errors, const char* label);
+jpeg_error_mgr* IMKFJPEGErrorsInit(IMKTJPEGErrors* errors, const char* label, const char* file = nullptr);
 // The manager of a codec whose err IMKFJPEGErrorsInit gave.
 IMKTJPEGErrors& IMKFJPEGErrorsOf(j_common_ptr info);
+// Logs the text after the label (and the file), as every message of the codec.
+void IMKFJPEGErrorsLog(j_common_ptr info, const char* text);
 // Logs the pending message and jumps back to the caller's setjmp.
 [[noreturn]] void IMKFJPEGErrorExit(j_common_ptr info);

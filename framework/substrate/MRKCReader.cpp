@@ -66,12 +66,15 @@ private:
   // holds that is none itself adds none. The level that would be kMaxDepth + 1 deep is refused.
   bool opensTooDeep(int depth) {
     if (depth < MRKCReader::kMaxDepth) return false;
-    fail("less nesting");
+    refuse("nests deeper than " + std::to_string(MRKCReader::kMaxDepth) + " levels");
     return true;
   }
 
-  std::nullptr_t fail(const char* expected) {
-    if (error_.empty()) error_ = std::string("term: expected ") + expected + " at offset " + std::to_string(pos_);
+  std::nullptr_t fail(const char* expected) { return refuse(std::string("expected ") + expected); }
+
+  // The first error is kept, with where it was met.
+  std::nullptr_t refuse(const std::string& why) {
+    if (error_.empty()) error_ = "term: " + why + " at offset " + std::to_string(pos_);
     return nullptr;
   }
 

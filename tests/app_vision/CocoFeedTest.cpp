@@ -190,7 +190,8 @@ TEST_F(CocoFeedTest, RequestsThatCannotBeMetAreToldAndTheFeedGoesOn) {
 // Files crafted as an attacker would, named like the dataset's images: a Softimage PIC cut after
 // its packet header (it crashed the worker), a Radiance HDR with one run-length row header (it
 // kept the worker decoding for ever), a PNG with empty image data and one of 10 000 x 8 000
-// pixels. Each is told by name and the next "Submit" goes on to the good image.
+// pixels, a progressive JPEG repeating a scan past the most a picture may have. Each is told by
+// name and the next "Submit" goes on to the good image.
 TEST_F(CocoFeedTest, CraftedImagesAreToldByNameAndTheFeedGoesOn) {
   writeScenes({"z-good"});
   struct Case {
@@ -202,6 +203,7 @@ TEST_F(CocoFeedTest, CraftedImagesAreToldByNameAndTheFeedGoesOn) {
       {"radiance-hdr-one-rle-row.bin", "b-hdr", "it is no JPEG or PNG image"},
       {"png-empty-idat.bin", "c-empty", "it is no JPEG or PNG image"},
       {"png-10000x8000.bin", "d-huge", "it has more than 25000000 pixels"},
+      {"jpeg-101-scans.bin", "e-scans", "it has more than 100 scans, the most a JPEG image may have"},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(writeCraftedImage(c.seed, folder.file(std::string(c.name) + ".jpg"))) << c.seed;

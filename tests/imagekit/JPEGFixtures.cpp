@@ -101,3 +101,48 @@ Bytes withoutHuffmanTables(const Bytes& jpeg) {
   out.insert(out.end(), jpeg.begin() + at, jpeg.end());
   return out;
 }
+
+Bytes progressiveWithRepeatedScans(uint32_t width, uint32_t height, int scans) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long outSize = 0;
+  jpeg_mem_dest(&info, &out, &outSize);
+  info.image_width = width;
+  info.image_height = height;
+  info.input_components = 1;
+  info.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&info);
+  // The DC in one scan, the AC coefficients in two: all but their last bit, then that bit.
+  static const jpeg_scan_info script[3] = {
+      {1, {0}, 0, 0, 0, 0},
+      {1, {0}, 1, 63, 0, 1},
+      {1, {0}, 1, 63, 1, 0},
+  };
+  info.scan_info = script;
+  info.num_scans = 3;
+  info.optimize_coding = TRUE;
+  jpeg_start_compress(&info, TRUE);
+  const Bytes row(width, 128);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW rows[1] = {const_cast<JSAMPLE*>(row.data())};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  Bytes jpeg(out, out + outSize);
+  jpeg_destroy_compress(&info);
+  std::free(out);
+
+  // The last scan runs from its start-of-scan marker to the end-of-image marker; entropy-coded
+  // data never holds a marker, so the last 0xFF 0xDA is its start.
+  size_t last = jpeg.size() - 2;
+  while (last > 0 && !(jpeg[last] == 0xFF && jpeg[last + 1] == 0xDA)) --last;
+  const Bytes scan(jpeg.begin() + long(last), jpeg.end() - 2);
+  Bytes crafted(jpeg.begin(), jpeg.end() - 2);
+  crafted.reserve(crafted.size() + scan.size() * size_t(std::max(scans - 3, 0)) + 2);
+  for (int i = 3; i < scans; ++i) crafted.insert(crafted.end(), scan.begin(), scan.end());
+  crafted.insert(crafted.end(), jpeg.end() - 2, jpeg.end());
+  return crafted;
+}

@@ -29,3 +29,8 @@ Bytes referenceDecode(const Bytes& jpeg, int colorSpace, DCT dct = DCT::fast);
 
 // The stream with its Huffman table segments removed, as motion-JPEG frames come.
 Bytes withoutHuffmanTables(const Bytes& jpeg);
+
+// A crafted progressive greyscale picture of one flat grey, `scans` scans long (at least 3): its
+// last scan, a refinement of every AC coefficient, is repeated. Each repeat adds a few bytes (runs
+// of empty blocks) yet makes a decoder pass over every block of the picture once more.
+Bytes progressiveWithRepeatedScans(uint32_t width, uint32_t height, int scans);

@@ -2,6 +2,7 @@
 #include "imagekit/IMKFImageLoad.h"
 #include "tests/imagekit/JPEGFixtures.h"
 #include "tests/support/CraftedImages.h"
+#include "tests/support/OutputCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -403,4 +404,47 @@ TEST(ImageLoad, CorruptJPEGIsRefused) {
     EXPECT_EQ(IMKFImageLoadFromFile(file.path(), IMKPixelFormatRGB, &data, &width, &height), 26);
     EXPECT_FALSE(data);
   }
+}
+
+// A progressive JPEG may hold as many scans as a picture ever needs and no more: a crafted one of a
+// flat grey whose refinement scan is repeated thousands of times, a few bytes each, would keep the
+// decoder passing over the whole picture for minutes. It is refused by its cause, from memory and
+// as a file, and the log names the reader and the file.
+TEST(ImageLoad, AJPEGOfMoreScansThanAPictureNeedsIsRefusedByItsCause) {
+  const std::string tooMany = "it has more than 100 scans, the most a JPEG image may have";
+  struct Case {
+    int scans;
+    int result;
+  } cases[] = {{3, 0}, {100, 0}, {101, 7}, {20000, 7}};
+  for (const Case& c : cases) {
+    const Bytes jpeg = progressiveWithRepeatedScans(64, 48, c.scans);
+    const Loaded fromMemory = loadMemory(jpeg, IMKPixelFormatBGR);
+    EXPECT_EQ(fromMemory.result, c.result) << c.scans;
+    TempFile file(jpeg, ".jpg");
+    OutputCapture log;
+    Loaded loaded;
+    loaded.result = IMKFImageLoadFromFile(file.path(), IMKPixelFormatBGR, &loaded.data, &loaded.width, &loaded.height);
+    EXPECT_EQ(loaded.result, c.result) << c.scans;
+    if (c.result == 0) {
+      EXPECT_EQ(loaded.bytes(), Bytes(64 * 48 * 3, 128)) << c.scans;
+      continue;
+    }
+    EXPECT_EQ(IMKFImageLoadFailure(loaded.result), tooMany);
+    EXPECT_TRUE(log.saw("IMKFImageLoadFromFile : " + std::string(file.path()) + " : " + tooMany))
+        << ::testing::PrintToString(log.lines());
+  }
+}
+
+// libjpeg's warnings are logged under the reader's name with the file it reads.
+TEST(ImageLoad, JPEGWarningsNameTheReaderAndTheFile) {
+  // A repeated refinement scan is a warning ("Corrupt JPEG data: ..."), not an error: the picture loads.
+  TempFile file(progressiveWithRepeatedScans(16, 16, 4), ".jpg");
+  OutputCapture log;
+  Ref<LLKCData> data;
+  uint32_t width = 0, height = 0;
+  ASSERT_EQ(IMKFImageLoadFromFile(file.path(), IMKPixelFormatRGB, &data, &width, &height), 0);
+  const std::vector<std::string> lines = log.lines();
+  ASSERT_FALSE(lines.empty());
+  for (const std::string& line : lines)
+    EXPECT_EQ(line.rfind("IMKFImageLoadFromFile : " + std::string(file.path()) + " : ", 0), 0u) << line;
 }

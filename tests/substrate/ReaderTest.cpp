@@ -234,7 +234,7 @@ TEST(Reader, DeepNestingIsRefusedNotOverflowed) {
 
 // The documented depth holds exactly: each list, frame, func or quirk is one level, and what a
 // level holds that is no level itself adds none, so 256 levels are read and the 257th is refused
-// where it opens, as the JSON form of solutions does.
+// where it opens, as the JSON form of solutions does, and the refusal names the limit.
 TEST(Reader, NestingDeeperThan256LevelsIsRefusedWhereItOpens) {
   auto repeat = [](size_t count, const std::string& part) {
     std::string text;
@@ -249,17 +249,17 @@ TEST(Reader, NestingDeeperThan256LevelsIsRefusedWhereItOpens) {
   const Case cases[] = {
       {"256 lists", repeat(256, "[") + repeat(256, "]"), nullptr},
       {"256 lists holding a number", repeat(256, "[") + "1" + repeat(256, "]"), nullptr},
-      {"257 lists", repeat(257, "[") + repeat(257, "]"), "term: expected less nesting at offset 256"},
+      {"257 lists", repeat(257, "[") + repeat(257, "]"), "term: nests deeper than 256 levels at offset 256"},
       {"256 frames holding a symbol", repeat(256, "{\"a\": ") + "b" + repeat(256, "}"), nullptr},
       {"257 frames holding a symbol", repeat(257, "{\"a\": ") + "b" + repeat(257, "}"),
-       "term: expected less nesting at offset 1536"},
+       "term: nests deeper than 256 levels at offset 1536"},
       {"256 funcs", repeat(256, "f(") + repeat(256, ")"), nullptr},
-      {"257 funcs", repeat(257, "f(") + repeat(257, ")"), "term: expected less nesting at offset 513"},
+      {"257 funcs", repeat(257, "f(") + repeat(257, ")"), "term: nests deeper than 256 levels at offset 513"},
       {"256 quirks", repeat(256, "a^") + "a", nullptr},
-      {"257 quirks", repeat(257, "a^") + "a", "term: expected less nesting at offset 514"},
+      {"257 quirks", repeat(257, "a^") + "a", "term: nests deeper than 256 levels at offset 514"},
       {"128 lists around 129 frames",
        repeat(128, "[") + repeat(129, "{\"a\": ") + "1" + repeat(129, "}") + repeat(128, "]"),
-       "term: expected less nesting at offset 896"},
+       "term: nests deeper than 256 levels at offset 896"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -10,6 +10,7 @@
 #include "framework/substrate/MRKCPredicate.h"
 #include "modules/vision/processors/QAVCProjector.h"
 #include "tests/core/TemporaryFolder.h"
+#include "tests/support/CraftedImages.h"
 #include "tests/support/PNGFile.h"
 #include "tests/vision/ProcessorTestKit.h"
 
@@ -119,7 +120,8 @@ TEST_F(ProjectorTest, SaysWhatItCannotDoWhenVerbose) {
 
 // A load that fails is logged with the file and the reason, and its query answered as failed:
 // among them a Softimage PIC cut after its packet header and named bad.jpg (it once crashed the
-// loader) and a PNG announcing 10 000 x 8 000 pixels. A good file loads in every format.
+// loader), a PNG announcing 10 000 x 8 000 pixels and a JPEG of more scans than a picture needs. A
+// good file loads in every format.
 TEST_F(ProjectorTest, FailedLoadsAreToldAndAnsweredAsFailed) {
   const std::string junk = folder.file("junk.png"), bad = folder.file("bad.jpg"), huge = folder.file("huge.png");
   const std::string good = writePicture(folder, "good.png", 2, 1);
@@ -132,6 +134,9 @@ TEST_F(ProjectorTest, FailedLoadsAreToldAndAnsweredAsFailed) {
   std::ofstream(huge, std::ios::binary) << std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\x27\x10\0\0\x1F\x40\x08\x02\0\0\0", 29)
                                         << std::string("\xA2\x2E\x16\xB2", 4) << std::string("\0\0\0\x08IDAT", 8) << "junkjunk";
   const std::string tooLarge = "it has more than 25000000 pixels, the most an image may have";
+  // A progressive JPEG whose refinement scan is repeated: 101 scans in 1 KB.
+  const std::string manyScans = folder.file("scans.jpg");
+  ASSERT_TRUE(writeCraftedImage("jpeg-101-scans.bin", manyScans));
   const std::string undecodable = "it is no JPEG or PNG image that can be decoded (or no regular file)";
   struct Case {
     std::string path;
@@ -142,6 +147,7 @@ TEST_F(ProjectorTest, FailedLoadsAreToldAndAnsweredAsFailed) {
       {junk, undecodable},
       {bad, undecodable},
       {huge, tooLarge},
+      {manyScans, "it has more than 100 scans, the most a JPEG image may have"},
       {folder.path(), undecodable},
       {good, ""},
   };

@@ -88,6 +88,31 @@ TEST(Converter, AnUnknownTargetIsToldAndConvertsNothing) {
   EXPECT_FALSE(converter->process(checked(image.get())));
 }
 
+// A motion-JPEG frame's meta sets the size of the pixels the converter makes before it decodes:
+// one announcing more pixels than an image may have is refused, said with its size and the limit,
+// before anything is allocated (16384 x 16384 asked for 805 MB here on a 1 MB frame).
+TEST(Converter, AFrameAnnouncingMorePixelsThanAnImageMayHaveIsRefused) {
+  OutputCapture log;
+  VisionStage stage({"conv"});
+  Ref<QAVCConverter> converter =
+      stage.attach(QAVCConverter::converterWithGuid({}, "conv", {}, frameOf(R"({"inputs": raw, "format": bgr})")));
+  std::vector<uint8_t> grey(16 * 8 * 3, 120);
+  Ref<LLKCData> jpeg;
+  ASSERT_EQ(QAVFEncodeJPEG(IMKPixelFormatBGR, grey.data(), 16, 8, 95, &jpeg), 0);
+  std::vector<uint8_t> frame(jpeg->bytes(), jpeg->bytes() + jpeg->length());
+  frame.resize(1 << 20);
+  struct Case {
+    uint32_t width, height;
+    bool told;
+  } cases[] = {{16384, 16384, true}, {25000001, 1, true}, {5000, 5000, false}};
+  for (const Case& c : cases) {
+    const std::string told = "conv : received image of " + std::to_string(c.width) + " x " + std::to_string(c.height) +
+                             " pixels, more than the 25000000 an image may have";
+    EXPECT_FALSE(converter->process(checked(makeImage("raw", "mjpeg", c.width, c.height, frame).get())));
+    EXPECT_EQ(log.saw(told), c.told) << ::testing::PrintToString(log.lines());
+  }
+}
+
 // Resizer -------------------------------------------------------------------------------------
 
 // Every canvas pixel is the received pixel that the offsets map onto it, or the fill colour.
@@ -161,9 +186,70 @@ TEST(Resizer, PassesTheRightSizeAndSkipsOtherFormats) {
   EXPECT_TRUE(log.saw("unset - property 'size' missing"));
   EXPECT_TRUE(log.saw("unset - property 'color' missing"));
   stage.attach(QAVCResizer::resizerWithGuid({}, "odd", {}, frameOf(R"({"size": "four", "color": 5})")));
-  EXPECT_TRUE(log.saw("odd - property 'size' must contains two numbers"));
+  EXPECT_TRUE(log.saw("odd - property 'size' must contain two numbers, not \"four\""));
   EXPECT_TRUE(log.saw("odd - property 'color' must be a list of three numbers, not 5"));
   EXPECT_FALSE(unset->process(checked(same.get())));
+}
+
+// A size property is two whole numbers of at least 1 whose frame an image may have: anything else
+// is told at attach with the property, the value and the limit, and the processor publishes nothing.
+struct SizeCase {
+  const char* value;
+  std::string told;  // after "<label> - property '<name>' "; empty: taken
+};
+
+const SizeCase kSizeCases[] = {
+    {"[0, 0]", "takes two whole numbers of at least 1, not [0, 0]"},
+    {"[-1, -1]", "takes two whole numbers of at least 1, not [-1, -1]"},
+    {"[320, 0]", "takes two whole numbers of at least 1, not [320, 0]"},
+    {"[2.5, 4]", "takes two whole numbers of at least 1, not [2.5, 4]"},
+    {"[true, 4]", "takes two whole numbers of at least 1, not [true, 4]"},
+    {"[20000, 20000]", "[20000, 20000] makes more pixels than the 25000000 an image may have"},
+    {"[32767, 32767]", "[32767, 32767] makes more pixels than the 25000000 an image may have"},
+    {"[65536, 65536]", "[65536, 65536] makes more pixels than the 25000000 an image may have"},
+    {"[25000001, 1]", "[25000001, 1] makes more pixels than the 25000000 an image may have"},
+    {"[4294967297, 1]", "[4294967297, 1] makes more pixels than the 25000000 an image may have"},
+    {"[18446744073709551615, 18446744073709551615]",
+     "[18446744073709551615, 18446744073709551615] makes more pixels than the 25000000 an image may have"},
+    {"four", "must contain two numbers, not four"},
+    {"[1]", "must contain two numbers, not [1]"},
+    {"[1, 2, 3]", "must contain two numbers, not [1, 2, 3]"},
+    {"[5000, 5000]", ""},
+    {"[25000000, 1]", ""},
+    {"[1, 1]", ""},
+    {"[+3, 2.0]", ""},
+};
+
+// Attaches processors made by make(label, size) one after the other and checks what each says;
+// those refused publish nothing for an image of any size.
+template <typename Make>
+void checkSizeCases(const std::string& name, Make make) {
+  Ref<MRKCStatement> image = makeImage("in", "rgb", 3, 2, patternPixels(3, 2, 3));
+  for (const SizeCase& c : kSizeCases) {
+    OutputCapture log;
+    VisionStage stage({});
+    auto processor = stage.attach(make(c.value));
+    const std::string prefix = "p - property '" + name + "' ";
+    if (c.told.empty()) {
+      EXPECT_FALSE(log.sawText(prefix)) << c.value;
+      continue;
+    }
+    EXPECT_TRUE(log.saw(prefix + c.told)) << c.value << "\n" << ::testing::PrintToString(log.lines());
+    EXPECT_FALSE(processor->process(checked(image.get()))) << c.value;
+  }
+}
+
+TEST(Resizer, ASizeOutOfBoundsIsToldWithItsValueAndLimit) {
+  checkSizeCases("size", [](const std::string& size) {
+    return QAVCResizer::resizerWithGuid({}, "p", {}, frameOf("{\"size\": " + size + ", \"color\": [0, 0, 0]}"));
+  });
+}
+
+TEST(ROIExtractor, ARegionSizeOutOfBoundsIsToldWithItsValueAndLimit) {
+  checkSizeCases("roi.size", [](const std::string& size) {
+    return QAVCROIExtractor::extractorWithGuid({}, "p", {},
+                                               frameOf("{\"roi.size\": " + size + ", \"roi.center\": [0, 0]}"));
+  });
 }
 
 // Region-of-interest extractor -----------------------------------------------------------------
@@ -233,7 +319,7 @@ TEST(ROIExtractor, RefusesImagesItCannotCutWhenVerbose) {
 
   Ref<QAVCROIExtractor> unset =
       stage.attach(QAVCROIExtractor::extractorWithGuid({}, "unset", {}, frameOf(R"({"roi.size": [1]})")));
-  EXPECT_TRUE(log.saw("unset - property 'roi.size' must contains two numbers"));
+  EXPECT_TRUE(log.saw("unset - property 'roi.size' must contain two numbers, not [1]"));
   EXPECT_TRUE(log.saw("unset - property 'roi.center' missing"));
   EXPECT_FALSE(unset->process(checked(makeImage("in", "rgb", 9, 20, patternPixels(9, 20, 3)).get())));
 }
@@ -258,7 +344,7 @@ TEST(ROIExtractor, APokedCentreMovesTheRegion) {
   EXPECT_EQ(MRKFFrameFetchTerm(extractor->properties(), "roi.center")->text(), "[-2, +3]")
       << "refused values are not stored";
   EXPECT_TRUE(log.saw("extr - property 'roi.center' only accepts a list as value"));
-  EXPECT_TRUE(log.saw("extr - property 'roi.center' must contains two numbers"));
+  EXPECT_TRUE(log.saw("extr - property 'roi.center' must contain two numbers"));
 }
 
 TEST(ROIExtractor, ACentrePokedWhileImagesPassIsSeenWhole) {

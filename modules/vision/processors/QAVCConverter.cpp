@@ -7,6 +7,7 @@
 #include "framework/substrate/MRKCSubstrate.h"
 #include "framework/substrate/MRKFTerms.h"
 #include "imagekit/IMKFImageConvert.h"
+#include "imagekit/IMKFImageFormat.h"
 
 namespace {
 
@@ -65,6 +66,12 @@ Ref<MRKCStatement> QAVCConverter::convert(const QAVTImageStatement& image) const
   if (image.pixelFormat == targetFormat_)
     return MRKCStatement::statementWithLabel(output, image.statement->terms(), image.statement->value());
 
+  // A motion-JPEG frame's pixels are made before it is decoded, to the size its meta announces.
+  if (IMKFImageHasTooManyPixels(image.width, image.height)) {
+    LLKFLog("%s : received image of %u x %u pixels, more than the %llu an image may have", label().c_str(), image.width,
+            image.height, static_cast<unsigned long long>(kIMKLargestImagePixels));
+    return nullptr;
+  }
   const uint32_t target = static_cast<uint32_t>(targetFormat_);
   std::vector<uint8_t> buffer;
   if (!QAVFPixelBufferMake(IMKFImageLength(image.width, image.height, target), &buffer)) {

@@ -3,7 +3,8 @@
 //
 // Properties: "inputs"; "format" the target pixel format ("mjpeg", "rgb", "rgba", "bgr" or "bgra";
 // default "bgr"); "output" the label it publishes on (default its own). It takes "bgr", "rgb"
-// and "mjpeg" images; one already in the target format goes out as it came.
+// and "mjpeg" images; one already in the target format goes out as it came. An image to convert of
+// more pixels than an image may have (IMKFImageHasTooManyPixels) is refused, and said.
 #include "framework/substrate/MRKCClassRegistry.h"
 #include "modules/vision/processors/QAVBProcessor.h"
 

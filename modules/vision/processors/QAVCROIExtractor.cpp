@@ -8,6 +8,7 @@
 #include "framework/substrate/MRKCNumber.h"
 #include "framework/substrate/MRKFTerms.h"
 #include "imagekit/IMKFImageConvert.h"
+#include "modules/vision/processors/QAVFSizeProperty.h"
 
 namespace {
 
@@ -16,12 +17,6 @@ constexpr uint64_t kPixelBytes = 3;
 int32_t coordinateOf(const MRKCNumber& number) {
   return static_cast<int32_t>(
       std::clamp<int64_t>(number.sint(), std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
-uint32_t sideOf(MRKBTerm* term) {
-  MRKCNumber* number = asNumber(term);
-  uint64_t value = number ? number->uint() : 0;
-  return value <= std::numeric_limits<uint32_t>::max() ? static_cast<uint32_t>(value) : 0;
 }
 
 }  // namespace
@@ -57,18 +52,7 @@ Ref<QAVCROIExtractor> QAVCROIExtractor::extractorWithManifesto(const MRKCManifes
 
 void QAVCROIExtractor::onAttached() {
   QAVBProcessor::onAttached();
-  width_ = height_ = 0;
-  MRKBTerm* size = MRKFFrameFetchTerm(properties(), "roi.size");
-  if (!size) {
-    LLKFLog("%s - property 'roi.size' missing", label().c_str());
-  } else if (MRKCList* list = asList(size); list && list->count() == 2) {
-    width_ = sideOf(list->head());
-    height_ = sideOf(list->tail());
-  }
-  if (size && (width_ == 0 || height_ == 0)) {
-    LLKFLog("%s - property 'roi.size' must contains two numbers", label().c_str());
-    width_ = height_ = 0;
-  }
+  QAVFSizePropertyRead(properties(), "roi.size", label(), &width_, &height_);
   QAVTROICenter center;
   if (MRKBTerm* value = MRKFFrameFetchTerm(properties(), "roi.center")) readCenter(value, &center);
   else LLKFLog("%s - property 'roi.center' missing", label().c_str());
@@ -84,7 +68,7 @@ bool QAVCROIExtractor::readCenter(MRKBTerm* value, QAVTROICenter* center) const 
   MRKCNumber* x = asNumber(list->head());
   MRKCNumber* y = asNumber(list->tail());
   if (list->count() != 2 || !x || !y) {
-    if (verbose()) LLKFLog("%s - property 'roi.center' must contains two numbers", label().c_str());
+    if (verbose()) LLKFLog("%s - property 'roi.center' must contain two numbers", label().c_str());
     return false;
   }
   *center = {coordinateOf(*x), coordinateOf(*y)};

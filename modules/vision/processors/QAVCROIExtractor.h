@@ -62,7 +62,7 @@ private:
   // The centre named by a "roi.center" value; false when it is no list of two numbers.
   bool readCenter(MRKBTerm* value, QAVTROICenter* center) const;
 
-  // Read at attach; 0 (nothing published) when "roi.size" is missing or malformed.
+  // Read at attach (QAVFSizePropertyRead); 0 (nothing published) when "roi.size" is refused.
   uint32_t width_ = 0;
   uint32_t height_ = 0;
   std::atomic<QAVTROICenter> center_{};

@@ -9,17 +9,13 @@
 #include "framework/substrate/MRKFTerms.h"
 #include "imagekit/IMKCBitmap.h"
 #include "imagekit/IMKFImageConvert.h"
+#include "modules/vision/processors/QAVFSizeProperty.h"
 
 namespace {
 
-// Canvas sides stay within the image kit's signed coordinates.
+// Received sides stay within the image kit's signed coordinates; the canvas's sides, bounded by
+// the pixels an image may have, always do.
 constexpr uint64_t kLargestSide = std::numeric_limits<int32_t>::max();
-
-uint32_t sideOf(MRKBTerm* term) {
-  MRKCNumber* number = asNumber(term);
-  uint64_t value = number ? number->uint() : 0;
-  return value <= kLargestSide ? static_cast<uint32_t>(value) : 0;
-}
 
 uint8_t byteOf(MRKBTerm* term) {
   MRKCNumber* number = asNumber(term);
@@ -62,18 +58,7 @@ Ref<QAVCResizer> QAVCResizer::resizerWithManifesto(const MRKCManifesto& manifest
 
 void QAVCResizer::onAttached() {
   QAVBProcessor::onAttached();
-  width_ = height_ = 0;
-  MRKBTerm* size = MRKFFrameFetchTerm(properties(), "size");
-  if (!size) {
-    LLKFLog("%s - property 'size' missing", label().c_str());
-  } else if (MRKCList* list = asList(size); list && list->count() == 2) {
-    width_ = sideOf(list->head());
-    height_ = sideOf(list->tail());
-  }
-  if (size && (width_ == 0 || height_ == 0)) {
-    LLKFLog("%s - property 'size' must contains two numbers", label().c_str());
-    width_ = height_ = 0;
-  }
+  QAVFSizePropertyRead(properties(), "size", label(), &width_, &height_);
   std::fill(std::begin(color_), std::end(color_), 0);
   MRKBTerm* given = MRKFFrameFetchTerm(properties(), "color");
   MRKCList* color = asList(given);

@@ -2,12 +2,12 @@
 // Puts the images it follows on a canvas of a fixed size, centred: a larger image is cropped
 // around its centre, a smaller one padded with a colour.
 //
-// Properties: "inputs"; "size" [width, height] of the canvas (required); "color" [r, g, b] of the
-// padding (required); "output" the label it publishes on (default its own). It takes "bgr" and
-// "rgb" images. The meta frame of what it publishes gets the canvas's "width" and "height" and
-// "offset.x", "offset.y": where the received image's top-left pixel lies on the canvas (negative
-// when cropped), so that a point (x, y) of the received image is (x + offset.x, y + offset.y) on
-// the canvas.
+// Properties: "inputs"; "size" [width, height] of the canvas (required; a frame an image may have,
+// QAVFSizeProperty.h); "color" [r, g, b] of the padding (required); "output" the label it publishes
+// on (default its own). It takes "bgr" and "rgb" images. The meta frame of what it publishes gets
+// the canvas's "width" and "height" and "offset.x", "offset.y": where the received image's top-left
+// pixel lies on the canvas (negative when cropped), so that a point (x, y) of the received image is
+// (x + offset.x, y + offset.y) on the canvas.
 #include "framework/substrate/MRKCClassRegistry.h"
 #include "imagekit/IMKCBitmap.h"
 #include "modules/vision/processors/QAVBProcessor.h"
@@ -33,7 +33,7 @@ private:
   using QAVBProcessor::QAVBProcessor;
   Ref<MRKCStatement> resize(const QAVTImageStatement& image) const;
 
-  // Read at attach; 0 (nothing published) when "size" is missing or malformed.
+  // Read at attach (QAVFSizePropertyRead); 0 (nothing published) when "size" is refused.
   uint32_t width_ = 0;
   uint32_t height_ = 0;
   uint8_t color_[3] = {0, 0, 0};
