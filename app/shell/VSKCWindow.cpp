@@ -57,12 +57,16 @@ void VSKCWindow::onStarting() {
 
 void VSKCWindow::onOpening() {
   ZRVBWindow::onOpening();
+  // What is told while the window opens is held: the start-up load's progress would hide it
+  // before the person could read it.
+  opening_ = true;
   VSKFWindowBuildMenus();
   VSKFWindowRestore();
   settleDataPath();
   publishConstants();
   (void)observer_->follow(stats_.view.get(), {.onSquib = LLKCMessage::messageWithCode({kVSKTick, 0, 0})}, {kTickLabel});
   loadFromCommandLine();
+  opening_ = false;
 }
 
 void VSKCWindow::onClosing() {
@@ -136,7 +140,8 @@ void VSKCWindow::onAboutBoxRequested() { VSKFWindowShowAbout(); }
 void VSKCWindow::VSKFWindowTell(const std::string& text) { VSKFWindowTell(text, text); }
 
 void VSKCWindow::VSKFWindowTell(const std::string& shown, const std::string& logged) {
-  setStatus(shown);
+  if (opening_) holdStatus(shown);
+  else setStatus(shown);
   LLKFLog("vesko : %s", logged.c_str());
 }
 
