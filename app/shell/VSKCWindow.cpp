@@ -78,25 +78,29 @@ void VSKCWindow::onClosing() {
 void VSKCWindow::settleDataPath() {
   JSKCFrame* settings = config();
   std::string saved = settings ? ZRVFSavedString(*settings, "", kDataPathKey, "") : std::string();
-  if (!saved.empty() && LLKFDoesFilePathExists(saved.c_str())) {
+  // An empty "data.path" names no folder: said and dropped, as every unusable saved value.
+  if (settings && saved.empty() && settings->stringForLabel(kDataPathKey, "x").empty())
+    ZRVFSavedDrop(*settings, "", kDataPathKey, "is empty");
+  const std::string absence = saved.empty() ? std::string() : VSKFFolderAbsence(saved);
+  if (!saved.empty() && absence.empty()) {
     const std::string problem = VSKFDataFolderProblem(saved);
     if (problem.empty()) {
       useDataPath(saved);
       return;
     }
+    // A folder whose sample folders are in the way is still the user's data folder.
     VSKFWindowTell("The data folder " + saved + " cannot hold samples: " + problem);
-    // A folder whose sample folders are in the way is still the user's data folder; anything else
-    // is asked for again.
-    if (std::filesystem::is_directory(saved)) {
-      useDataPath(saved);
-      return;
-    }
-    (void)VSKFWindowAskForDataPath(saved, "The data folder cannot hold samples");
-  } else if (!saved.empty()) {
-    // A saved folder that is gone is asked for again; meanwhile, as without a saved folder, the
-    // default one is used, made when missing.
-    VSKFWindowTell("The data folder " + saved + " no longer exists");
+    useDataPath(saved);
+    return;
+  }
+  // Anything else is asked for again; meanwhile, as without a saved folder, the default one is
+  // used, made when missing.
+  if (absence == kVSKFolderGone) {
+    VSKFWindowTell("The data folder " + saved + " " + kVSKFolderGone);
     (void)VSKFWindowAskForDataPath(saved, "The data folder is gone");
+  } else if (!saved.empty()) {
+    VSKFWindowTell("The data folder " + saved + " cannot hold samples: " + saved + " " + absence);
+    (void)VSKFWindowAskForDataPath(saved, "The data folder cannot hold samples");
   }
   std::string fallback = VSKFDefaultDataPath();
   std::error_code error;

@@ -95,4 +95,47 @@ TEST_F(StartNoticesTest, TheDataFolderNoticeStaysAboveTheLoadsStatusUntilThePers
   EXPECT_EQ(program->waitForExit(), 0) << program->output();
 }
 
+// A saved "data.path" that names no folder is said at start with what stands there, and is
+// asked for again; an empty one is said with its key and dropped.
+TEST_F(StartNoticesTest, ADataPathThatIsNoFolderIsSaidWithWhatStandsThere) {
+  const std::string file = data.path() + "/a-file", loop = data.path() + "/loop", dangling = data.path() + "/dangling";
+  std::fclose(std::fopen(file.c_str(), "w"));
+  fs::create_symlink(loop, loop);
+  fs::create_symlink(data.path() + "/nowhere", dangling);
+  const struct {
+    const char* name;
+    std::string saved, said;
+  } cases[] = {
+      {"a file", file, "The data folder " + file + " cannot hold samples: " + file + " is a file, not a folder"},
+      {"a file named as a folder", file + "/",
+       "The data folder " + file + "/ cannot hold samples: " + file + "/ is a file, not a folder"},
+      {"a path through a file", file + "/data",
+       "The data folder " + file + "/data cannot hold samples: " + file + "/data cannot be reached: " + file +
+           " is a file"},
+      {"a link loop", loop,
+       "The data folder " + loop + " cannot hold samples: " + loop + " is a link that leads round in a loop"},
+      {"a link to nothing", dangling,
+       "The data folder " + dangling + " cannot hold samples: " + dangling + " is a link to " + data.path() +
+           "/nowhere, which does not exist"},
+      {"a folder that is gone", data.path() + "/gone", "The data folder " + data.path() + "/gone no longer exists"},
+      {"empty", "", "the saved settings have a \"data.path\" that is empty; it is dropped"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeDataPath(c.saved);
+    auto program = start({vision});
+    ASSERT_TRUE(program->started());
+    EXPECT_TRUE(program->waitForOutput("vesko : " + c.said)) << program->output();
+    ASSERT_TRUE(program->waitForOutput("vesko : loaded " + vision)) << program->output();
+    ScreenRect window;
+    (void)capture((std::string("start-data-path-") + c.name).c_str(), &window);
+    ASSERT_TRUE(program->signal(SIGINT));
+    EXPECT_EQ(program->waitForExit(), 0) << program->output();
+    // Only a folder with nothing in its place is said to be gone.
+    if (c.saved != data.path() + "/gone") {
+      EXPECT_EQ(program->output().find("no longer exists"), std::string::npos) << program->output();
+    }
+  }
+}
+
 }  // namespace
