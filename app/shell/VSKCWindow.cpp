@@ -168,7 +168,7 @@ void VSKCWindow::loadFromCommandLine() {
     (void)VSKFWindowLoad(kVSKFromCommandLine, path, false);
     return;
   }
-  VSKFWindowTell("Cannot load " + path + ": no such file");
+  VSKFWindowTell("Cannot load " + path + ": no such file. No solution is running.");
 }
 
 bool VSKCWindow::onCommand(const LLKCMessage& message) {

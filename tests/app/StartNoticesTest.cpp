@@ -138,4 +138,18 @@ TEST_F(StartNoticesTest, ADataPathThatIsNoFolderIsSaidWithWhatStandsThere) {
   }
 }
 
+// A solution named on the command line that is missing: said with whether a solution runs, as
+// every failed load is.
+TEST_F(StartNoticesTest, AMissingSolutionFileIsSaidWithWhetherASolutionRuns) {
+  const std::string missing = data.path() + "/nope.json";
+  auto program = start({missing});
+  ASSERT_TRUE(program->started());
+  EXPECT_TRUE(program->waitForOutput("vesko : Cannot load " + missing + ": no such file. No solution is running."))
+      << program->output();
+  ScreenRect window;
+  (void)capture("start-missing-solution", &window);
+  ASSERT_TRUE(program->signal(SIGINT));
+  EXPECT_EQ(program->waitForExit(), 0) << program->output();
+}
+
 }  // namespace
