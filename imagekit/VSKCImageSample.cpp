@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "framework/core/LLKFLog.h"
@@ -171,4 +172,18 @@ VSKTImageExtent VSKCImageSample::imageExtent() const {
 bool VSKFImageSampleNameIsSafe(std::string_view name) {
   return !name.empty() && name.size() <= kVSKSampleNameMax && name != "." && name != ".." &&
          name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
+bool VSKFImageSamplesShareSuperpixels(const VSKCImageSample& a, const VSKCImageSample& b) {
+  if (a.rows() != b.rows() || a.cols() != b.cols() || a.size() != b.size() ||
+      a.superpixelCount() != b.superpixelCount())
+    return false;
+  const auto samePoint = [](NRKTPoint p, NRKTPoint q) { return p.x == q.x && p.y == q.y; };
+  for (size_t i = 0; i < a.superpixels().size(); ++i) {
+    const VSKTSuperpixel &x = a.superpixels()[i], &y = b.superpixels()[i];
+    if (x.id != y.id || !std::equal(x.points.begin(), x.points.end(), y.points.begin(), y.points.end(), samePoint) ||
+        !std::equal(std::begin(x.colour), std::end(x.colour), std::begin(y.colour)))
+      return false;
+  }
+  return true;
 }

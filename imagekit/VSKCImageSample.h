@@ -174,3 +174,10 @@ inline constexpr size_t kVSKSampleFileNameFieldMax = 127;
 // Whether a sample name can name a file in the sample folder: not empty, not "." or "..", no "/"
 // and no NUL, at most kVSKSampleNameMax bytes.
 bool VSKFImageSampleNameIsSafe(std::string_view name);
+// Whether two samples are made of the same picture's superpixels: the same grid, and every
+// superpixel with the same id, outline and mean colour. Pictures of one size share the grid and
+// the ids; the outlines follow the picture's edges and the colours its content, and both are
+// written in the sample file as they were made, so a picture segmented again matches its file,
+// and another picture of the same name (or the same photo encoded again) does not. A labelling
+// is only ever taken onto a frame whose superpixels are its sample's.
+bool VSKFImageSamplesShareSuperpixels(const VSKCImageSample& a, const VSKCImageSample& b);

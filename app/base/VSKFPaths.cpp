@@ -1,5 +1,6 @@
 #include "app/base/VSKFPaths.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,9 +47,38 @@ std::string VSKFDefaultDataPath() {
   return home.empty() ? std::string() : home + "/.local/share/vesko";
 }
 
+std::string VSKFFolderAbsence(const std::string& path) {
+  // "<file>/" names no file: the path is looked at without the slashes after its last name.
+  std::string plain = path;
+  while (plain.size() > 1 && plain.back() == '/') plain.pop_back();
+  struct stat status {};
+  if (::stat(plain.c_str(), &status) == 0)
+    return S_ISDIR(status.st_mode) ? ""
+           : S_ISREG(status.st_mode) ? "is a file, not a folder"
+                                     : "is not a folder";
+  const int cause = errno;
+  std::error_code error;
+  if (cause == ELOOP) return "is a link that leads round in a loop";
+  if (cause == ENOENT && std::filesystem::is_symlink(plain, error)) {
+    const std::filesystem::path target = std::filesystem::read_symlink(plain, error);
+    return "is a link to " + (error ? std::string("a place") : target.string()) + ", which does not exist";
+  }
+  if (cause == ENOENT) return kVSKFolderGone;
+  if (cause == ENOTDIR) {
+    // The first part of the path that is there and is no folder.
+    std::filesystem::path part;
+    for (const std::filesystem::path& name : std::filesystem::path(plain)) {
+      part /= name;
+      if (std::filesystem::exists(part, error) && !std::filesystem::is_directory(part, error))
+        return "cannot be reached: " + part.string() + " is a file";
+    }
+  }
+  return std::string("cannot be reached: ") + std::strerror(cause);
+}
+
 std::string VSKFDataFolderProblem(const std::string& path) {
   std::error_code error;
-  if (!std::filesystem::is_directory(path, error)) return path + " is not a folder";
+  if (const std::string absence = VSKFFolderAbsence(path); !absence.empty()) return path + " " + absence;
   for (const char* name : kVSKSampleFolders) {
     const std::string folder = (std::filesystem::path(path) / name).string();
     std::filesystem::create_directories(folder, error);

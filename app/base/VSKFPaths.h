@@ -17,9 +17,18 @@ std::string VSKFResourcePath(const std::string& name);
 std::string VSKFDefaultDataPath();
 // The data folder's own sub-folders, where the labelling views keep their samples.
 inline constexpr const char* kVSKSampleFolders[] = {"qav/fovl", "qav/peri"};
+// What stands at a path where a folder is wanted: "" when it is a folder (links followed), else
+// what it is, worded to follow the path: "no longer exists" (nothing is there), "is a file, not a
+// folder", "is a link that leads round in a loop", "is a link to <target>, which does not exist",
+// "cannot be reached: <the first part of it that is a file> is a file", "cannot be reached:
+// <the system's cause>".
+std::string VSKFFolderAbsence(const std::string& path);
+// The word VSKFFolderAbsence gives when nothing at all is at the path.
+inline constexpr const char* kVSKFolderGone = "no longer exists";
 // Why the data folder cannot hold samples: "" when it is a folder whose sample folders are folders
 // that can be written (those missing are made, as a save into them would), else the cause ("<path>
-// is not a folder", "<sample folder> cannot be made: Not a directory", "... cannot be written: ...").
+// " and VSKFFolderAbsence, "<sample folder> cannot be made: Not a directory", "... cannot be
+// written: ...").
 std::string VSKFDataFolderProblem(const std::string& path);
 // The path shown for a file: "." and the rest when the path lies inside the base folder (cut at
 // a path separator only: a base "/a/etc" never matches "/a/etcetera/x"), else the path whole.

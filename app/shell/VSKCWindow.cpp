@@ -57,12 +57,16 @@ void VSKCWindow::onStarting() {
 
 void VSKCWindow::onOpening() {
   ZRVBWindow::onOpening();
+  // What is told while the window opens is held: the start-up load's progress would hide it
+  // before the person could read it.
+  opening_ = true;
   VSKFWindowBuildMenus();
   VSKFWindowRestore();
   settleDataPath();
   publishConstants();
   (void)observer_->follow(stats_.view.get(), {.onSquib = LLKCMessage::messageWithCode({kVSKTick, 0, 0})}, {kTickLabel});
   loadFromCommandLine();
+  opening_ = false;
 }
 
 void VSKCWindow::onClosing() {
@@ -74,25 +78,29 @@ void VSKCWindow::onClosing() {
 void VSKCWindow::settleDataPath() {
   JSKCFrame* settings = config();
   std::string saved = settings ? ZRVFSavedString(*settings, "", kDataPathKey, "") : std::string();
-  if (!saved.empty() && LLKFDoesFilePathExists(saved.c_str())) {
+  // An empty "data.path" names no folder: said and dropped, as every unusable saved value.
+  if (settings && saved.empty() && settings->stringForLabel(kDataPathKey, "x").empty())
+    ZRVFSavedDrop(*settings, "", kDataPathKey, "is empty");
+  const std::string absence = saved.empty() ? std::string() : VSKFFolderAbsence(saved);
+  if (!saved.empty() && absence.empty()) {
     const std::string problem = VSKFDataFolderProblem(saved);
     if (problem.empty()) {
       useDataPath(saved);
       return;
     }
+    // A folder whose sample folders are in the way is still the user's data folder.
     VSKFWindowTell("The data folder " + saved + " cannot hold samples: " + problem);
-    // A folder whose sample folders are in the way is still the user's data folder; anything else
-    // is asked for again.
-    if (std::filesystem::is_directory(saved)) {
-      useDataPath(saved);
-      return;
-    }
-    (void)VSKFWindowAskForDataPath(saved, "The data folder cannot hold samples");
-  } else if (!saved.empty()) {
-    // A saved folder that is gone is asked for again; meanwhile, as without a saved folder, the
-    // default one is used, made when missing.
-    VSKFWindowTell("The data folder " + saved + " no longer exists");
+    useDataPath(saved);
+    return;
+  }
+  // Anything else is asked for again; meanwhile, as without a saved folder, the default one is
+  // used, made when missing.
+  if (absence == kVSKFolderGone) {
+    VSKFWindowTell("The data folder " + saved + " " + kVSKFolderGone);
     (void)VSKFWindowAskForDataPath(saved, "The data folder is gone");
+  } else if (!saved.empty()) {
+    VSKFWindowTell("The data folder " + saved + " cannot hold samples: " + saved + " " + absence);
+    (void)VSKFWindowAskForDataPath(saved, "The data folder cannot hold samples");
   }
   std::string fallback = VSKFDefaultDataPath();
   std::error_code error;
@@ -136,7 +144,8 @@ void VSKCWindow::onAboutBoxRequested() { VSKFWindowShowAbout(); }
 void VSKCWindow::VSKFWindowTell(const std::string& text) { VSKFWindowTell(text, text); }
 
 void VSKCWindow::VSKFWindowTell(const std::string& shown, const std::string& logged) {
-  setStatus(shown);
+  if (opening_) holdStatus(shown);
+  else setStatus(shown);
   LLKFLog("vesko : %s", logged.c_str());
 }
 
@@ -159,7 +168,7 @@ void VSKCWindow::loadFromCommandLine() {
     (void)VSKFWindowLoad(kVSKFromCommandLine, path, false);
     return;
   }
-  VSKFWindowTell("Cannot load " + path + ": no such file");
+  VSKFWindowTell("Cannot load " + path + ": no such file. No solution is running.");
 }
 
 bool VSKCWindow::onCommand(const LLKCMessage& message) {

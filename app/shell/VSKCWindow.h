@@ -63,7 +63,8 @@ private:
   void publishConstants();
   void loadFromCommandLine();
   bool onCommand(const LLKCMessage& message);
-  // Tells the user: the status label and the log (under "vesko") get the same text.
+  // Tells the user: the status label and the log (under "vesko") get the same text. What is
+  // told while the window opens is held in the status label until the person acts.
   void VSKFWindowTell(const std::string& text);
   // The status label gets the shorter text, the log the full one.
   void VSKFWindowTell(const std::string& shown, const std::string& logged);
@@ -138,4 +139,5 @@ private:
   Ref<ZRVCObserver> observer_;
   std::string dataPath_;
   bool solutionRunning_ = false;  // a solution of the user's loaded and not wiped since
+  bool opening_ = false;          // within onOpening: what is told is held
 };

@@ -77,8 +77,9 @@ void VSKCLabeledView::onSquib(const LLKCMessage& message) {
   MRKCList* objects = asList(MRKFFrameFetchTerm(image.ancillary, "objects"));
   const double elapsed = MRKFFrameFetchReal(image.ancillary, "elapsed", 0.0);
   char status[96];
-  std::snprintf(status, sizeof status, "max p.time: %.4lfs, %u objects detected", elapsed,
-                objects ? static_cast<unsigned>(objects->count()) : 0u);
+  const unsigned detected = objects ? static_cast<unsigned>(objects->count()) : 0u;
+  std::snprintf(status, sizeof status, "max p.time: %.4lfs, %u %s detected", elapsed, detected,
+                detected == 1 ? "object" : "objects");
   setStatus(status);
   record_.objects = objects ? Ref<MRKCList>(objects) : nullptr;
   record_.overlay->redraw();

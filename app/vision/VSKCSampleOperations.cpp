@@ -1,7 +1,6 @@
 // The sample operations: save, render, process and load.
 #include "app/vision/VSKCSampleOperations.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -25,24 +24,6 @@ Labelling labellingOf(const VSKCImageSample& sample) {
   labelling.masks.reserve(sample.superpixels().size());
   for (const VSKTSuperpixel& record : sample.superpixels()) labelling.masks.push_back(record.mask);
   return labelling;
-}
-
-// Whether two samples are made of the same picture's superpixels: the same grid, and every
-// superpixel with the same id, outline and mean colour. Pictures of one size share the grid and
-// the ids; the outlines follow the picture's edges and the colours its content, and both are
-// written in the sample file as they were made, so a picture segmented again matches its file.
-bool sameSuperpixels(const VSKCImageSample& a, const VSKCImageSample& b) {
-  if (a.rows() != b.rows() || a.cols() != b.cols() || a.size() != b.size() ||
-      a.superpixelCount() != b.superpixelCount())
-    return false;
-  for (size_t i = 0; i < a.superpixels().size(); ++i) {
-    const VSKTSuperpixel &x = a.superpixels()[i], &y = b.superpixels()[i];
-    const auto samePoint = [](NRKTPoint p, NRKTPoint q) { return p.x == q.x && p.y == q.y; };
-    if (x.id != y.id || !std::equal(x.points.begin(), x.points.end(), y.points.begin(), y.points.end(), samePoint) ||
-        !std::equal(std::begin(x.colour), std::end(x.colour), std::begin(y.colour)))
-      return false;
-  }
-  return true;
 }
 
 // Saves land one at a time, in the order they encoded their samples.
@@ -69,7 +50,7 @@ VSKSavedLabelling VSKFImageSampleFileHolds(VSKCImageSample& sample, const std::s
   Ref<VSKCImageSample> saved = savedSample(path, &found);
   if (!saved) return found;
   std::lock_guard lock(sample.monitor());
-  return sameSuperpixels(sample, *saved) ? VSKSavedLabelling::taken : VSKSavedLabelling::otherSuperpixels;
+  return VSKFImageSamplesShareSuperpixels(sample, *saved) ? VSKSavedLabelling::taken : VSKSavedLabelling::otherSuperpixels;
 }
 
 Ref<VSKCOperationImageSampleSave> VSKCOperationImageSampleSave::operationWithImageSample(Ref<VSKCImageSample> sample,
@@ -126,7 +107,7 @@ bool VSKFImageSampleSave(VSKCImageSample& sample, const std::string& path, const
 }
 
 bool VSKFImageSampleTakeLabelling(VSKCImageSample& sample, const VSKCImageSample& saved) {
-  if (!sameSuperpixels(sample, saved)) return false;
+  if (!VSKFImageSamplesShareSuperpixels(sample, saved)) return false;
   sample.objects() = saved.objects();
   for (size_t i = 0; i < saved.superpixels().size(); ++i) sample.superpixels()[i].mask = saved.superpixels()[i].mask;
   return true;

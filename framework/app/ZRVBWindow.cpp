@@ -35,7 +35,7 @@ void ZRVBWindow::onOpening() {
   }
   // Said now, while the user can still do something about it, not only when quitting.
   if (QELBApplication* application = QELBApplication::shared(); application && !application->settingsProblem().empty())
-    setStatus(application->settingsProblem());
+    holdStatus(application->settingsProblem());
 }
 
 void ZRVBWindow::buildMenubar() {
@@ -85,9 +85,36 @@ OGLTRect ZRVBWindow::viewArea() const {
 }
 
 void ZRVBWindow::setStatus(std::string text) {
+  latest_ = std::move(text);
+  showStatus();
+}
+
+void ZRVBWindow::holdStatus(std::string notice) {
+  held_ += (held_.empty() ? "" : "\n") + notice;
+  latest_.clear();
+  showStatus();
+}
+
+void ZRVBWindow::showStatus() {
   if (!status_) return;
-  status_->setText(std::move(text));
+  status_->setText(held_.empty() || latest_.empty() ? held_ + latest_ : held_ + "\n" + latest_);
   fitStatus();
+}
+
+void ZRVBWindow::letHeldStatusGo() {
+  if (held_.empty()) return;
+  held_.clear();
+  showStatus();
+}
+
+bool ZRVBWindow::onInputWithKeypad(const OGLTKeypadEvent& key) {
+  if (key.action == kOGLActionPress) letHeldStatusGo();
+  return QELBWindow::onInputWithKeypad(key);
+}
+
+bool ZRVBWindow::onInputWithCursor(const OGLTCursorEvent& cursor) {
+  if (cursor.action == kOGLActionPress) letHeldStatusGo();
+  return QELBWindow::onInputWithCursor(cursor);
 }
 
 void ZRVBWindow::fitStatus() {

@@ -39,6 +39,10 @@ public:
   // Shows the text in the status label, sized to it and wrapped to the window's width (again
   // whenever that changes), so that a long text is never cut off.
   void setStatus(std::string text);
+  // Shows a notice that a later status must not hide (what went wrong as the window opened, say):
+  // the texts set after it are shown below it until the person's next key or click, which lets
+  // it go. Notices held together are shown one a line, oldest first.
+  void holdStatus(std::string notice);
 
   bool onMessaged(const Ref<LLKCMessage>& message) override;
   // The window below the menu bar: a title bar under it could be neither grabbed nor closed.
@@ -52,6 +56,9 @@ protected:
   void onClosing() override;
   // Keeps the status label at the bottom edge, then the base update.
   void onUpdateWithStep(float step) override;
+  // A key or button pressed lets the held notices go, then the base handles it.
+  bool onInputWithKeypad(const OGLTKeypadEvent& key) override;
+  bool onInputWithCursor(const OGLTCursorEvent& cursor) override;
 
   // Called once the theme (tweaks) is set up at opening; a subclass may change it in place.
   virtual void onTweaksConfigured() {}
@@ -65,9 +72,15 @@ private:
   // over it reaches. Folded, the bar goes back below the dialogs. True when the layer changed.
   bool liftOpenMenu();
   void fitStatus();
+  // The label shows the held notices above the latest status.
+  void showStatus();
+  // The person acted: the held notices have been seen.
+  void letHeldStatusGo();
   float statusWidth() const;
 
   Ref<QELCMenu> menu_;
   Ref<QELCMenuList> menubar_;
   Ref<QELCLabel> status_;
+  std::string held_;    // the notices held, one a line; "" when none is
+  std::string latest_;  // the status set last
 };

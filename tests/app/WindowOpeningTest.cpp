@@ -165,24 +165,38 @@ TEST_F(WindowOpeningTest, UsesTheSavedDataFolderWhileItExists) {
 }
 
 // A data folder that cannot hold samples is said, with the cause, at start and when it is picked: a
-// "data.path" naming a regular file is asked for again (the default used meanwhile); a folder whose
+// "data.path" that names no folder (a regular file, a link loop, a link to nothing, a folder gone)
+// is asked for again, the dialog titled with why (the default used meanwhile); a folder whose
 // "qav/peri" is a file stays the data folder.
 TEST_F(WindowOpeningTest, ADataFolderThatCannotHoldSamplesIsSaidAtStartAndWhenPicked) {
   const std::string file = data.path() + "/a-file", blocked = data.path() + "/blocked";
+  const std::string loop = data.path() + "/loop", dangling = data.path() + "/dangling", gone = data.path() + "/gone";
   std::filesystem::create_directories(blocked + "/qav");
   std::fclose(std::fopen(file.c_str(), "w"));
   std::fclose(std::fopen((blocked + "/qav/peri").c_str(), "w"));
+  std::filesystem::create_symlink(loop, loop);
+  std::filesystem::create_symlink(gone, dangling);
   const std::string peri = blocked + "/qav/peri cannot be made: Not a directory";
+  const std::string cannot = "The data folder cannot hold samples: Where is the data folder located?";
   struct Case {
     const char* name;
-    std::string saved, status, used;
-    bool asked;
+    std::string saved, status, used, title;  // title "": not asked
   };
   const Case cases[] = {
-      {"a regular file", file, "The data folder " + file + " cannot hold samples: " + file + " is not a folder",
-       data.path() + "/vesko", true},
+      {"a regular file", file,
+       "The data folder " + file + " cannot hold samples: " + file + " is a file, not a folder",
+       data.path() + "/vesko", cannot},
       {"a folder whose qav/peri is a file", blocked, "The data folder " + blocked + " cannot hold samples: " + peri,
-       blocked, false},
+       blocked, ""},
+      {"a link loop", loop,
+       "The data folder " + loop + " cannot hold samples: " + loop + " is a link that leads round in a loop",
+       data.path() + "/vesko", cannot},
+      {"a link to nothing", dangling,
+       "The data folder " + dangling + " cannot hold samples: " + dangling + " is a link to " + gone +
+           ", which does not exist",
+       data.path() + "/vesko", cannot},
+      {"a folder gone", gone, "The data folder " + gone + " no longer exists", data.path() + "/vesko",
+       "The data folder is gone: Where is the data folder located?"},
   };
   std::filesystem::create_directories(settings.path() + "/vesko");
   for (const Case& c : cases) {
@@ -194,7 +208,8 @@ TEST_F(WindowOpeningTest, ADataFolderThatCannotHoldSamplesIsSaidAtStartAndWhenPi
     runOpened([&](VSKCWindow& window) {
       EXPECT_EQ(window.status()->text(), c.status);
       EXPECT_EQ(window.dataPath(), c.used);
-      EXPECT_EQ(window.locate("dlg.data.path") != nullptr, c.asked);
+      auto* dialog = dynamic_cast<QELBView*>(window.locate("dlg.data.path"));
+      EXPECT_EQ(dialog ? dialog->title() : std::string(), c.title);
     });
   }
   std::filesystem::remove(settings.path() + "/vesko/config.json");

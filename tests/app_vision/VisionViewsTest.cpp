@@ -218,4 +218,37 @@ TEST(LabeledView, ShowsTheReceivedImageWithItsObjectsAndDrawsOneWithoutAColourIn
   view->state().picture->setBitmap(nullptr);
 }
 
+// The status counts the detections in words that fit the number: one object, or none or many.
+TEST(LabeledView, TheStatusCountsOneObjectAndManyObjects) {
+  Ref<QELTestHeadlessWindow> window = QELTestHeadlessWindow::make({800, 600});
+  ASSERT_TRUE(window);
+  Ref<VSKCLabeledView> view =
+      VSKCLabeledView::viewWithSize({0, 0}, {0, 0}, "ui.qav.lab.fovl", "qav.stream.fovl.lab", 320, nullptr);
+  ASSERT_TRUE(view);
+  view->setVisible(true);
+  ASSERT_TRUE(window->attach(view));
+  const struct {
+    const char* objects;
+    const char* status;
+  } cases[] = {
+      {"[]", "max p.time: 0.0500s, 0 objects detected"},
+      {"[[0, cat, []]]", "max p.time: 0.0500s, 1 object detected"},
+      {"[[0, cat, []], [3, dog, []], [4, cat, []]]", "max p.time: 0.0500s, 3 objects detected"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.objects);
+    Ref<MRKCStatement> image = makeImage("qav.stream.fovl.lab", "bgr", 40, 20, patternPixels(40, 20, 3));
+    MRKCFrame* ancillary = asFrame(image->terms()->fetchAtIndex(3));
+    ASSERT_EQ(ancillary->store(MRKCReader::reader()->readTermFromString(c.objects).get(), "objects"), 0);
+    ASSERT_EQ(ancillary->store(MRKCBinary::binaryWithValue(patternPixels(40, 20, 3)).get(), "image"), 0);
+    ASSERT_TRUE(MRKFFrameStoreReal(ancillary, "elapsed", 0.05));
+    ASSERT_TRUE(view->poke(LLKCMessage::messageWithCode(
+        0x10000C000, MRKCSquib::squibWithLabel("qav.stream.fovl.lab", image.get(), 1.0f))));
+    window->pump();
+    EXPECT_EQ(view->status(), c.status);
+  }
+  (void)window->detach(view);
+  view->state().picture->setBitmap(nullptr);
+}
+
 }  // namespace

@@ -17,6 +17,10 @@
 #include "framework/substrate/MRKCString.h"
 #include "framework/substrate/MRKFTerms.h"
 #include "imagekit/VSKCImageSample.h"
+#include "modules/vision/processors/QAVCConverter.h"
+#include "modules/vision/processors/QAVCROIExtractor.h"
+#include "modules/vision/processors/QAVCResizer.h"
+#include "modules/vision/segmenter/QAVCGRIDSegmenter.h"
 #include "tests/app/WorkbenchProcess.h"
 #include "tests/app_vision/VisionWorkbenchKit.h"
 #include "tests/core/TemporaryFolder.h"
@@ -24,6 +28,7 @@
 #include "tests/gl/OGLTestXServer.h"
 #include "tests/support/dataset/Dataset.h"
 #include "tests/support/dataset/SegmentedScenes.h"
+#include "tests/vision/ProcessorTestKit.h"
 
 namespace {
 
@@ -69,17 +74,37 @@ protected:
   std::string coco() const { return work.path() + "/coco"; }
   std::string samples() const { return work.path() + "/samples"; }
 
-  // The labelling tool's work, done here: each scene's objects labelled "person" (label 1 of
-  // the labels file) in a sample the fake classifier replays.
+  // The labelling tool's work, done here on the frames the program's foveal segmenter makes: each
+  // scene's picture fed through the solution's converter, resizer, region extractor and foveal
+  // segmenter, its objects labelled "person" (label 1 of the labels file) in the sample the fake
+  // classifier replays, which takes only a sample whose superpixels are the frame's.
   void labelScenes() {
-    for (const dataset::Scene& scene : scenes) {
-      Ref<MRKCStatement> segmented = dataset::segmented(scene, work.path() + "/segmenting", 16);
-      ASSERT_TRUE(segmented);
-      Ref<VSKCImageSample> sample = VSKCImageSample::sampleFromStatement(segmented.get(), scene.name, 1);
+    VisionStage stage{{"qav.stream.fovl.seg"}};
+    (void)stage.attach(QAVCConverter::converterWithGuid(
+        {}, "qav.conv", {}, frameOf(R"({"inputs": [qav.stream.raw], "output": qav.stream, "format": bgr})")));
+    (void)stage.attach(QAVCResizer::resizerWithGuid(
+        {}, "qav.size", {},
+        frameOf(R"({"inputs": [qav.stream], "output": qav.stream.peri, "size": [640, 480], "color": [0, 0, 0]})")));
+    (void)stage.attach(QAVCROIExtractor::extractorWithGuid(
+        {}, "qav.extr", {},
+        frameOf(R"({"inputs": [qav.stream.peri], "output": qav.stream.fovl, "roi.size": [320, 240],)"
+                R"( "roi.center": [0, 0]})")));
+    (void)stage.attach(QAVCGRIDSegmenter::segmenterWithGuid(
+        {}, "qav.proc.fovl", {},
+        frameOf(R"({"inputs": [qav.stream.fovl], "output": qav.stream.fovl.seg, "spix.size": 16, "poly.size": 24})")));
+    for (size_t k = 0; k < scenes.size(); ++k) {
+      const dataset::Scene& scene = scenes[k];
+      Ref<MRKCStatement> picture = dataset::loaded(scene, work.path() + "/segmenting");
+      ASSERT_TRUE(picture);
+      stage.send("qav.stream.raw", {picture});
+      const std::vector<Ref<MRKCStatement>> frames = stage.tap->waitFor("qav.stream.fovl.seg", k + 1);
+      ASSERT_EQ(frames.size(), k + 1);
+      Ref<VSKCImageSample> sample = VSKCImageSample::sampleFromStatement(frames[k].get(), scene.name, 1);
       ASSERT_TRUE(sample);
       std::vector<uint32_t> table(91, 0);
       for (const dataset::Object& object : scene.objects) table[object.ctid] = 1;
       sample->processCocoDataWithLabels(LLKCData::dataWithBytes(table.data(), table.size() * 4).get());
+      ASSERT_GT(sample->labeled(), 0u) << scene.name;
       ASSERT_TRUE(sample->encode(samples() + "/" + scene.name + ".bin"));
     }
   }

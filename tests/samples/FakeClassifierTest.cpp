@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -100,32 +101,43 @@ std::vector<std::pair<uint64_t, std::string>> classesOf(MRKCStatement* statement
   return classes;
 }
 
-// Four 8 x 8 squares in a row, a sample of them saved as "<folder>/pic.jpg.bin" whose slots hold
-// the given label values (slot i over square i), and the 32 x 8 "bgr" image of the channel
-// that names it.
-Ref<MRKCStatement> savedSquares(const std::string& folder, const std::vector<std::pair<uint32_t, uint8_t>>& slots,
-                                const std::string& channel = kChannel) {
-  std::vector<Ref<MRKBTerm>> entries;
+// Four 8 x 8 squares in a row as the segmenter publishes them: the grid and the superpixels.
+struct Squares {
+  uint64_t rows = 1, cols = 4;
+  std::vector<HandSuperpixel> superpixels;
+};
+
+Squares fourSquares() {
+  Squares squares;
   for (int16_t i = 0; i < 4; ++i) {
     const int16_t left = int16_t(i * 8), right = int16_t(left + 7);
-    entries.push_back(superpixelFrame({i,
-                                       int16_t(left + 4),
-                                       4,
-                                       1,
-                                       2,
-                                       3,
-                                       left,
-                                       0,
-                                       right,
-                                       7,
-                                       {left, 0, right, 0, right, 7, left, 7, left, 0},
-                                       {1.0f}}));
+    squares.superpixels.push_back(
+        {i, int16_t(left + 4), 4, 1, 2, 3, left, 0, right, 7, {left, 0, right, 0, right, 7, left, 7, left, 0}, {1.0f}});
   }
-  Ref<MRKCStatement> statement = segmentedStatement(1, 4, 8, std::move(entries));
-  (void)asFrame(statement->terms()->fetchAtIndex(1))->store(MRKCString::stringWithValue("pic.jpg").get(), "sample");
-  MRKFFrameStoreUint(asFrame(statement->terms()->fetchAtIndex(1)), "width", 32);
-  MRKFFrameStoreUint(asFrame(statement->terms()->fetchAtIndex(1)), "height", 8);
-  Ref<VSKCImageSample> sample = VSKCImageSample::sampleFromStatement(statement.get(), "pic.jpg", 0);
+  return squares;
+}
+
+// The squares as the 32 x 8 "bgr" image of the channel named "pic.jpg".
+Ref<MRKCStatement> squaresImage(const Squares& squares, const std::string& channel = kChannel) {
+  std::vector<Ref<MRKBTerm>> entries;
+  for (const HandSuperpixel& superpixel : squares.superpixels) entries.push_back(superpixelFrame(superpixel));
+  Ref<MRKCStatement> statement = segmentedStatement(squares.rows, squares.cols, 8, std::move(entries));
+  MRKCFrame* meta = asFrame(statement->terms()->fetchAtIndex(1));
+  (void)meta->store(MRKCString::stringWithValue("pic.jpg").get(), "sample");
+  MRKFFrameStoreUint(meta, "width", 32);
+  MRKFFrameStoreUint(meta, "height", 8);
+  return MRKFMakeStatementWith4Terms(
+      channel, statement->terms()->fetchAtIndex(0), meta,
+      MRKCBinary::binaryWithBytes(std::vector<uint8_t>(32 * 8 * 3).data(), 32 * 8 * 3).get(),
+      statement->terms()->fetchAtIndex(3), 0.5);
+}
+
+// The four squares' image, a sample of it saved as "<folder>/pic.jpg.bin" whose slots hold the
+// given label values (slot i over square i).
+Ref<MRKCStatement> savedSquares(const std::string& folder, const std::vector<std::pair<uint32_t, uint8_t>>& slots,
+                                const std::string& channel = kChannel) {
+  Ref<MRKCStatement> image = squaresImage(fourSquares(), channel);
+  Ref<VSKCImageSample> sample = VSKCImageSample::sampleFromStatement(image.get(), "pic.jpg", 0);
   EXPECT_TRUE(sample);
   if (!sample) return nullptr;
   for (const auto& [slot, value] : slots) {
@@ -133,10 +145,7 @@ Ref<MRKCStatement> savedSquares(const std::string& folder, const std::vector<std
     sample->superpixels()[slot % 4].mask |= 1u << slot;
   }
   EXPECT_TRUE(sample->encode(folder + "/pic.jpg.bin"));
-  return MRKFMakeStatementWith4Terms(
-      channel, statement->terms()->fetchAtIndex(0), statement->terms()->fetchAtIndex(1),
-      MRKCBinary::binaryWithBytes(std::vector<uint8_t>(32 * 8 * 3).data(), 32 * 8 * 3).get(),
-      statement->terms()->fetchAtIndex(3), 0.5);
+  return image;
 }
 
 TEST_F(FakeClassifier, ReplaysASavedSampleAsDetections) {
@@ -205,6 +214,50 @@ TEST_F(FakeClassifier, SlotsNameTheirClassesFromTheChannelsList) {
     const std::vector<std::pair<uint64_t, std::string>> expected = {{0, "car"}, {3, "person"}};
     EXPECT_EQ(classesOf(labelled.get()), expected);
   }
+}
+
+// Another picture of the sample's name is not labelled by its file: only a frame whose
+// superpixels are the file's (the same picture segmented alike) is replayed, and the others are
+// said once. An image never segmented has nothing to tell pictures apart by and is taken by name.
+TEST_F(FakeClassifier, ASampleIsReplayedOnlyOnAFrameWhoseSuperpixelsAreItsOwn) {
+  const std::string samples = (home / "samples").string(), file = samples + "/pic.jpg.bin";
+  ASSERT_TRUE(savedSquares(samples, {{0, 2}}));
+  const struct {
+    const char* name;
+    std::function<void(Squares&)> change;
+    bool replayed;
+  } cases[] = {
+      {"the picture segmented alike", [](Squares&) {}, true},
+      {"a superpixel of another colour", [](Squares& s) { s.superpixels[2].red = 200; }, false},
+      {"an outline a pixel apart", [](Squares& s) { s.superpixels[1].polygon[0] += 1; }, false},
+      {"other superpixel ids", [](Squares& s) { s.superpixels[3].id = 7; }, false},
+      {"another grid", [](Squares& s) { s.rows = 2, s.cols = 2; }, false},
+      {"no superpixels at all", [](Squares& s) { s.superpixels.clear(), s.rows = 0; }, false},
+  };
+  OutputCapture log;
+  attach(samples);
+  Ref<MRKCStatement> alike = squaresImage(fourSquares());
+  size_t published = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Squares squares = fourSquares();
+    c.change(squares);
+    // Hooks run one at a time: once the frame alike after it is replayed, the case is done.
+    stage.send(kChannel, {squaresImage(squares), alike});
+    published += c.replayed ? 2 : 1;
+    const auto statements = stage.tap->waitFor("qav.stream.labeled", published);
+    ASSERT_EQ(statements.size(), published);
+    EXPECT_EQ(classesOf(statements.back().get()), (std::vector<std::pair<uint64_t, std::string>>{{0, "car"}}));
+  }
+  // Never segmented: taken by name, as before the superpixels told pictures apart.
+  stage.send(kChannel, {namedImage("pic.jpg")});
+  EXPECT_EQ(stage.tap->waitFor("qav.stream.labeled", published + 1).size(), published + 1);
+
+  const std::string line = "qav.fake : nothing detected: " + file +
+                           " holds another picture's labelling, its superpixels are not this frame's";
+  const std::vector<std::string> lines = log.lines();
+  // Said again for each other picture that follows a frame the file is for, not for every frame.
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 5) << ::testing::PrintToString(lines);
 }
 
 // A sample file holds a label in one byte: class names past the 255th can name no object, and

@@ -98,13 +98,30 @@ Ref<MRKCStatement> QAVCFakeClassifier::replay(const QAVTImageStatement& image, c
   const std::string path = folder_ + "/" + name->value() + ".bin";
   if (!LLKFDoesFilePathExists(path.c_str())) return nullptr;
   Ref<VSKCImageSample> sample = sampleAt(path);
-  if (!sample) return nullptr;
+  if (!sample || !labelsThisFrame(*sample, image, path)) return nullptr;
   Ref<MRKCList> objects = detections(*sample, channel);
   if (!objects || objects->count() == 0) return nullptr;
 
   Ref<MRKCFrame> ancillary = image.ancillary->copy();
   if (!ancillary || ancillary->store(objects.get(), "objects") != 0) return nullptr;
   return MRKFMakeStatementWith4Terms(outputLabel(), image.head, image.meta, image.pixels, ancillary.get(), 1.0);
+}
+
+bool QAVCFakeClassifier::labelsThisFrame(const VSKCImageSample& sample, const QAVTImageStatement& image,
+                                         const std::string& path) {
+  // An image that was never segmented has no superpixels to tell one picture from another by.
+  if (!MRKFFrameFetchTerm(image.ancillary, "superpixels")) return true;
+  // Made only to be compared: its name is none of the files'.
+  Ref<VSKCImageSample> frame = VSKCImageSample::sampleFromStatement(image.statement, "frame", 0);
+  const bool same = frame && VSKFImageSamplesShareSuperpixels(*frame, sample);
+  std::lock_guard lock(mutex_);
+  if (same) {
+    otherPictures_.erase(path);
+  } else if (otherPictures_.insert(path).second) {
+    LLKFLog("%s : nothing detected: %s holds another picture's labelling, its superpixels are not this frame's",
+            label().c_str(), path.c_str());
+  }
+  return same;
 }
 
 Ref<VSKCImageSample> QAVCFakeClassifier::sampleAt(const std::string& path) {

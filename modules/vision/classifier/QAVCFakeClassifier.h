@@ -1,7 +1,8 @@
 #pragma once
 // Stands in for an object detector: for every image statement it follows, it looks for the
 // labelled image sample saved under the image's sample name ("<folder>/<sample>.bin") and, when
-// there is one with labelled objects, publishes the image again with the objects as detections
+// there is one with labelled objects whose superpixels are the image's (a file of another
+// picture of that name is not replayed: said once in the log), publishes the image again with the objects as detections
 // under "objects" in the ancillary frame: per object [slot, class symbol, outlines], the outlines
 // of its superpixels united and resampled to 64 points.
 //
@@ -65,6 +66,10 @@ private:
   };
 
   Ref<MRKCStatement> replay(const QAVTImageStatement& image, const std::string& channel);
+  // Whether the sample at path is this frame's labelling: its superpixels are the frame's (the
+  // same picture segmented alike). Another picture of the same name is not replayed, and said
+  // once, until its file is this frame's again. A frame without superpixels is taken by name.
+  bool labelsThisFrame(const VSKCImageSample& sample, const QAVTImageStatement& image, const std::string& path);
   // The sample at path, read or kept; null (said) when it cannot be read.
   Ref<VSKCImageSample> sampleAt(const std::string& path);
   // The detections of the sample's labelled objects, named from the channel's classes.
@@ -83,4 +88,5 @@ private:
   std::set<std::string> fellBack_;                    // channels said to take the fallback's names
   std::set<std::pair<std::string, uint32_t>> noted_;  // objects of samples whose outline notes were logged
   std::map<std::string, Kept> kept_;
+  std::set<std::string> otherPictures_;  // sample files said to hold another picture's labelling
 };

@@ -8,7 +8,7 @@
 
 namespace dataset {
 
-Ref<MRKCStatement> segmented(const Scene& scene, const std::string& folder, uint32_t step) {
+Ref<MRKCStatement> loaded(const Scene& scene, const std::string& folder) {
   if (!write({scene}, folder, nullptr)) return nullptr;
   Ref<LLKCData> pixels;
   uint32_t width = 0, height = 0;
@@ -25,8 +25,13 @@ Ref<MRKCStatement> segmented(const Scene& scene, const std::string& folder, uint
   Ref<MRKCFrame> coco = MRKFJSONDecodeFrame(scene.annotations, 0);
   if (!coco || ancillary->store(coco.get(), "coco") != 0) return nullptr;
   Ref<MRKCBinary> binary = MRKCBinary::binaryWithBytes(pixels->bytes(), pixels->length());
-  Ref<MRKCStatement> image = MRKFMakeStatementWith4Terms("qav.stream.raw", MRKCSymbol::symbolWithValue("image").get(),
-                                                         meta.get(), binary.get(), ancillary.get(), 1.0);
+  return MRKFMakeStatementWith4Terms("qav.stream.raw", MRKCSymbol::symbolWithValue("image").get(), meta.get(),
+                                     binary.get(), ancillary.get(), 1.0);
+}
+
+Ref<MRKCStatement> segmented(const Scene& scene, const std::string& folder, uint32_t step) {
+  Ref<MRKCStatement> image = loaded(scene, folder);
+  if (!image) return nullptr;
 
   Ref<QAVCGRIDSegmenterWorker> worker =
       QAVCGRIDSegmenterWorker::workerWithLabel("qav.stream.fovl.seg", "dataset", nullptr, 0);

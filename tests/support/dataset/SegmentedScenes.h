@@ -8,8 +8,12 @@
 
 namespace dataset {
 
-// The scene written into folder (as write does), loaded back and segmented with superpixels of
-// the given step. Null when a step fails.
+// The scene written into folder (as write does) and loaded back as the COCO feed publishes it: its
+// picture in "bgr", named by "sample", with its annotations under "coco", on "qav.stream.raw".
+// Null when a step fails.
+Ref<MRKCStatement> loaded(const Scene& scene, const std::string& folder);
+
+// The scene loaded and segmented with superpixels of the given step. Null when a step fails.
 Ref<MRKCStatement> segmented(const Scene& scene, const std::string& folder, uint32_t step);
 
 }  // namespace dataset
