@@ -675,19 +675,22 @@ TEST_F(WorkbenchTest, APersonTalksWithTheDemonstrationInTheConversationView) {
 }
 
 // A burst of 200 keys, 10 ms apart, reaches the conversation's input box whole: selected and
-// copied there, another client reads every character back.
+// copied there, another client reads every character back. The window may take the burst
+// later than it comes (a sanitizer build on two busy cores): the copy is read once it is made.
 TEST_F(WorkbenchTest, ABurstOfTwoHundredKeysReachesTheConversationInputWhole) {
   writeConversationOpenConfig();
   ScreenRect window;
   auto program = startDemo(&window);
   ASSERT_EQ(std::system("command -v xclip >/dev/null 2>&1"), 0);
   const std::string text = OGLTestBurstText();
+  // The person sees the greeting, then clicks into the input box and types.
+  capture("conversation-burst-greeting", &window,
+          [&](const std::vector<uint8_t>& rgb) { return drawnIn(rgb, window, 20, 70, 200, 110, 320, 360); });
   ASSERT_TRUE(click(window, 300, 570));
   std::string typing = std::string("xdotool type ") + kOGLTestBurstDelay + " '" + text + "'";
   ASSERT_EQ(std::system(typing.c_str()), 0);
-  std::string copying = std::string("xdotool sleep 0.3 key ") + kOGLTestTypeDelay + " ctrl+a ctrl+c sleep 0.3";
-  ASSERT_EQ(std::system(copying.c_str()), 0);
-  EXPECT_EQ(OGLTestClipboardOfOtherClient(), text);
+  ASSERT_TRUE(input(std::string("key ") + kOGLTestTypeDelay + " ctrl+a ctrl+c"));
+  EXPECT_EQ(OGLTestClipboardOfOtherClientOnceItIs(text), text);
   capture("conversation-burst", &window, [](const std::vector<uint8_t>&) { return true; });
   ASSERT_TRUE(program->signal(SIGTERM));
   EXPECT_EQ(program->waitForExit(), 0) << program->output();
@@ -711,11 +714,7 @@ TEST_F(WorkbenchTest, TypingAfterAClickOnABubbleReachesTheInput) {
                              " 1 2 3 4 5 6 7 8 9 0 mousemove --window %1 300 570 sleep 0.02 key " + kOGLTestTypeDelay +
                              " ctrl+a ctrl+c";
   ASSERT_EQ(std::system(typing.c_str()), 0);
-  std::string copied;
-  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-       copied != text && std::chrono::steady_clock::now() < until;)
-    copied = OGLTestClipboardOfOtherClient();
-  EXPECT_EQ(copied, text);
+  EXPECT_EQ(OGLTestClipboardOfOtherClientOnceItIs(text), text);
   capture("conversation-typed-after-bubble-click", &window, [](const std::vector<uint8_t>&) { return true; });
   ASSERT_TRUE(program->signal(SIGTERM));
   EXPECT_EQ(program->waitForExit(), 0) << program->output();
