@@ -82,8 +82,8 @@ TEST_F(ConversationInputWorkbenchTest, APasteThatMeetsTheCapacityShowsTheFullSta
     const std::vector<uint8_t> full = capture(c.name, &window, showsFull(window, true));
     EXPECT_TRUE(showsFull(window, true)(full));
     EXPECT_TRUE(outlineWhole(full, window)) << "the box's right side is cut off by the view's border";
-    ASSERT_TRUE(input(std::string("key ") + kOGLTestTypeDelay + " ctrl+a ctrl+c sleep 0.2"));
-    EXPECT_EQ(OGLTestClipboardOfOtherClient(), c.kept);
+    ASSERT_TRUE(input(std::string("key ") + kOGLTestTypeDelay + " ctrl+a ctrl+c"));
+    EXPECT_EQ(OGLTestClipboardOfOtherClientOnceItIs(c.kept), c.kept);
   }
   ASSERT_TRUE(program->signal(SIGTERM));
   EXPECT_EQ(program->waitForExit(), 0) << program->output();

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 #include "framework/core/JSKCArray.h"
@@ -166,6 +167,20 @@ protected:
   // A real click at a point of the window (xdotool): the pointer rests there first, as a hand
   // would; false when xdotool failed.
   static bool click(const ScreenRect&, int x, int y) { return pointer(x, y, " click 1 sleep 0.15"); }
+  // Clicks the points in turn (a menu bar's entry, a row of its list, a row of a sub-list), each
+  // after the first once the window shows something new around it since the click before: a hand
+  // on a slow machine waits for the list that click opened.
+  static bool clickThrough(const ScreenRect& window, std::initializer_list<std::array<int, 2>> points) {
+    std::vector<uint8_t> before;
+    for (const auto& [x, y] : points) {
+      const ScreenRect around{x - 20, y - 5, 60, 10};
+      auto shown = [&](const std::vector<uint8_t>& rgb) { return changedIn(rgb, before, window, around); };
+      if (!before.empty() && !shown(WorkbenchGrabUntil(window, shown))) return false;
+      before = WorkbenchGrab(window);
+      if (before.empty() || !click(window, x, y)) return false;
+    }
+    return true;
+  }
   static bool hover(int x, int y) { return pointer(x, y, ""); }
   static bool pointer(int x, int y, const std::string& then) {
     return input("mousemove --window %1 " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.15" + then);

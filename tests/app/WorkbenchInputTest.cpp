@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/app/WorkbenchFixture.h"
@@ -28,13 +27,13 @@ protected:
     (void)capture("input-at-rest", window, drawnAt(*window, 18, 13));
     return program;
   }
-  // What the window shows half a second after a still click at the point (the pointer is not
-  // moved afterwards), saved as name.png when it is not what the check wants.
+  // What the window shows after a still click at the point, once it is what the check wants (the
+  // pointer is not moved afterwards: no other input wakes the window), saved as name.png when it
+  // never is.
   std::vector<uint8_t> afterStillClick(const ScreenRect& window, int x, int y, const char* name,
                                        const std::function<bool(const std::vector<uint8_t>&)>& shows) {
     EXPECT_TRUE(xdotool(moveTo(x, y) + " click 1"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    std::vector<uint8_t> shown = WorkbenchGrab(window);
+    std::vector<uint8_t> shown = WorkbenchGrabUntil(window, shows);
     if (!shows(shown)) (void)WorkbenchSavePNG(shown, window, std::string(VESKO_SCREENSHOT_DIR) + "/" + name + ".png");
     return shown;
   }

@@ -27,8 +27,7 @@ TEST_F(WorkbenchLogTest, AStartAndALoadOfTheDemonstrationSayNothingOfItsPlugInsC
   ASSERT_TRUE(second->waitForOutput("loaded " + empty)) << second->output();
   ASSERT_TRUE(WorkbenchFindWindow("vesko", &window));
   (void)capture("log-empty-started", &window, drawnAt(window, 78, 13));
-  ASSERT_TRUE(click(window, 78, 13));
-  ASSERT_TRUE(click(window, 90, 72));
+  ASSERT_TRUE(clickThrough(window, {{78, 13}, {90, 72}}));
   (void)capture("log-recents", &window, drawnAt(window, 200, 72));
   ASSERT_TRUE(click(window, 168, 72));
   ASSERT_TRUE(second->waitForOutput("loaded " + demo)) << second->output();

@@ -154,14 +154,28 @@ std::vector<uint8_t> WorkbenchGrab(const ScreenRect& rect) {
   XImage* image = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, static_cast<unsigned>(rect.w),
                             static_cast<unsigned>(rect.h), AllPlanes, ZPixmap);
   if (image) {
-    rgb.reserve(static_cast<size_t>(rect.w) * rect.h * 3);
-    for (int y = 0; y < rect.h; ++y)
-      for (int x = 0; x < rect.w; ++x) {
-        unsigned long pixel = XGetPixel(image, x, y);
-        rgb.push_back(static_cast<uint8_t>((pixel >> 16) & 0xFF));
-        rgb.push_back(static_cast<uint8_t>((pixel >> 8) & 0xFF));
-        rgb.push_back(static_cast<uint8_t>(pixel & 0xFF));
+    rgb.resize(static_cast<size_t>(rect.w) * rect.h * 3);
+    uint8_t* out = rgb.data();
+    // The usual 24-bit screen holds a pixel in 32 bits, red above green above blue: read in place.
+    // XGetPixel, a call for each pixel, made a grab of a window cost a second of processor time
+    // in a sanitizer build, taken from the program under test while a test waits.
+    const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+                        image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
+    for (int y = 0; y < rect.h; ++y) {
+      const auto* row = reinterpret_cast<const uint8_t*>(image->data) + static_cast<size_t>(y) * image->bytes_per_line;
+      for (int x = 0; x < rect.w; ++x, out += 3) {
+        if (direct) {
+          out[0] = row[x * 4 + 2];
+          out[1] = row[x * 4 + 1];
+          out[2] = row[x * 4];
+          continue;
+        }
+        const unsigned long pixel = XGetPixel(image, x, y);
+        out[0] = static_cast<uint8_t>((pixel >> 16) & 0xFF);
+        out[1] = static_cast<uint8_t>((pixel >> 8) & 0xFF);
+        out[2] = static_cast<uint8_t>(pixel & 0xFF);
       }
+    }
     XDestroyImage(image);
   }
   XCloseDisplay(display);

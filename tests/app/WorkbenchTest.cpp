@@ -115,18 +115,15 @@ TEST_F(WorkbenchTest, TheMenuShowsTheStatisticsAndQuitsAndARestartRestoresBoth) 
   ScreenRect window;
   ASSERT_TRUE(WorkbenchFindWindow("vesko", &window));
   // vesko > Statistics > CTM shows the statistics view at its default place.
-  ASSERT_TRUE(click(window, 18, 13));
-  ASSERT_TRUE(click(window, 40, 36));
-  ASSERT_TRUE(click(window, 93, 36));
+  (void)capture("workbench-menu-bar", &window, drawnAt(window, 18, 13));
+  ASSERT_TRUE(clickThrough(window, {{18, 13}, {40, 36}, {93, 36}}));
   std::vector<uint8_t> shown = capture("workbench-menu-stats", &window, drawnAt(window, 20, 110));
   EXPECT_TRUE(drawnAt(window, 20, 110)(shown));
   // vesko > About vesko shows the about box in the middle of the window.
-  ASSERT_TRUE(click(window, 18, 13));
-  ASSERT_TRUE(click(window, 40, 54));
+  ASSERT_TRUE(clickThrough(window, {{18, 13}, {40, 54}}));
   EXPECT_TRUE(drawnAt(window, 320, 240)(capture("workbench-about", &window, drawnAt(window, 320, 240))));
   // vesko > Quit ends the program, which writes the settings.
-  ASSERT_TRUE(click(window, 18, 13));
-  ASSERT_TRUE(click(window, 22, 80));
+  ASSERT_TRUE(clickThrough(window, {{18, 13}, {22, 80}}));
   ASSERT_EQ(first->waitForExit(), 0) << first->output();
   ASSERT_EQ(recents(), std::vector<std::string>{demo});
   Ref<JSKCFrame> stats = config()->frameForLabel("ui.stats.ctm");
@@ -139,14 +136,12 @@ TEST_F(WorkbenchTest, TheMenuShowsTheStatisticsAndQuitsAndARestartRestoresBoth) 
   std::vector<uint8_t> restored = capture("workbench-restart", &window, drawnAt(window, 20, 110));
   EXPECT_TRUE(drawnAt(window, 20, 110)(restored));
   // Commands > Load recent lists the file of the first run, and choosing it loads it again.
-  ASSERT_TRUE(click(window, 78, 13));
-  ASSERT_TRUE(click(window, 90, 72));
+  ASSERT_TRUE(clickThrough(window, {{78, 13}, {90, 72}}));
   (void)capture("workbench-recents", &window, drawnAt(window, 200, 72));
   ASSERT_TRUE(click(window, 168, 72));
   EXPECT_TRUE(second->waitForOutput("loaded " + demo)) << second->output();
   // Commands > Wipe empties the substrate but for the workbench's own solution, and says so.
-  ASSERT_TRUE(click(window, 78, 13));
-  ASSERT_TRUE(click(window, 70, 90));
+  ASSERT_TRUE(clickThrough(window, {{78, 13}, {70, 90}}));
   EXPECT_TRUE(second->waitForOutput("Substrate wiped")) << second->output();
   ASSERT_TRUE(second->signal(SIGTERM));
   ASSERT_EQ(second->waitForExit(), 0) << second->output();
@@ -529,8 +524,7 @@ TEST_F(WorkbenchTest, TheTimelineShowsTicksAsCardsAndPausingFreezesThem) {
   ASSERT_TRUE(program->waitForOutput("loaded " + demo)) << program->output();
   ScreenRect window;
   ASSERT_TRUE(WorkbenchFindWindow("vesko", &window));
-  ASSERT_TRUE(click(window, 120, 13));
-  ASSERT_TRUE(click(window, 158, 90));  // Views > Conscious contents
+  ASSERT_TRUE(clickThrough(window, {{120, 13}, {158, 90}}));  // Views > Conscious contents
 
   // The timeline's surface in the window: below its title and button rows.
   const ScreenRect surface{window.x + 12, window.y + 150, 600, window.h - 150};
@@ -651,19 +645,22 @@ TEST_F(WorkbenchTest, APersonTalksWithTheDemonstrationInTheConversationView) {
 }
 
 // A burst of 200 keys, 10 ms apart, reaches the conversation's input box whole: selected and
-// copied there, another client reads every character back.
+// copied there, another client reads every character back. The window may take the burst
+// later than it comes (a sanitizer build on two busy cores): the copy is read once it is made.
 TEST_F(WorkbenchTest, ABurstOfTwoHundredKeysReachesTheConversationInputWhole) {
   writeConversationOpenConfig();
   ScreenRect window;
   auto program = startDemo(&window);
   ASSERT_EQ(std::system("command -v xclip >/dev/null 2>&1"), 0);
   const std::string text = OGLTestBurstText();
+  // The person sees the greeting, then clicks into the input box and types.
+  capture("conversation-burst-greeting", &window,
+          [&](const std::vector<uint8_t>& rgb) { return drawnIn(rgb, window, 20, 70, 200, 110, 320, 360); });
   ASSERT_TRUE(click(window, 300, 570));
   std::string typing = std::string("xdotool type ") + kOGLTestBurstDelay + " '" + text + "'";
   ASSERT_EQ(std::system(typing.c_str()), 0);
-  std::string copying = std::string("xdotool sleep 0.3 key ") + kOGLTestTypeDelay + " ctrl+a ctrl+c sleep 0.3";
-  ASSERT_EQ(std::system(copying.c_str()), 0);
-  EXPECT_EQ(OGLTestClipboardOfOtherClient(), text);
+  ASSERT_TRUE(input(std::string("key ") + kOGLTestTypeDelay + " ctrl+a ctrl+c"));
+  EXPECT_EQ(OGLTestClipboardOfOtherClientOnceItIs(text), text);
   capture("conversation-burst", &window, [](const std::vector<uint8_t>&) { return true; });
   ASSERT_TRUE(program->signal(SIGTERM));
   EXPECT_EQ(program->waitForExit(), 0) << program->output();
@@ -687,11 +684,7 @@ TEST_F(WorkbenchTest, TypingAfterAClickOnABubbleReachesTheInput) {
                              " 1 2 3 4 5 6 7 8 9 0 mousemove --window %1 300 570 sleep 0.02 key " + kOGLTestTypeDelay +
                              " ctrl+a ctrl+c";
   ASSERT_EQ(std::system(typing.c_str()), 0);
-  std::string copied;
-  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-       copied != text && std::chrono::steady_clock::now() < until;)
-    copied = OGLTestClipboardOfOtherClient();
-  EXPECT_EQ(copied, text);
+  EXPECT_EQ(OGLTestClipboardOfOtherClientOnceItIs(text), text);
   capture("conversation-typed-after-bubble-click", &window, [](const std::vector<uint8_t>&) { return true; });
   ASSERT_TRUE(program->signal(SIGTERM));
   EXPECT_EQ(program->waitForExit(), 0) << program->output();
@@ -738,11 +731,9 @@ TEST_F(WorkbenchTest, AChunkPickedOnTheTimelineShowsInTheChunkViewer) {
   ASSERT_TRUE(carded(before));
   // Commands > Wipe stops the stage, so the chunk viewer opened next (Views > Chunk viewer) has
   // no tick to follow and shows nothing.
-  ASSERT_TRUE(click(window, 78, 13));
-  ASSERT_TRUE(click(window, 70, 90));  // Commands > Wipe
+  ASSERT_TRUE(clickThrough(window, {{78, 13}, {70, 90}}));  // Commands > Wipe
   ASSERT_TRUE(program->waitForOutput("wiped")) << program->output();
-  ASSERT_TRUE(click(window, 115, 13));
-  ASSERT_TRUE(click(window, 140, 72));
+  ASSERT_TRUE(clickThrough(window, {{115, 13}, {140, 72}}));
   const ScreenRect viewerTitle{260, 184, 120, 14}, viewerSurface{40, 210, 560, 230};
   auto opened = [&](const std::vector<uint8_t>& rgb) { return changedIn(rgb, before, window, viewerTitle); };
   std::vector<uint8_t> empty = capture("viewers-chunk-viewer-empty", &window, opened);
@@ -756,8 +747,7 @@ TEST_F(WorkbenchTest, AChunkPickedOnTheTimelineShowsInTheChunkViewer) {
   const std::vector<uint8_t> picked = capture("viewers-chunk-picked", &window, shown);
   EXPECT_TRUE(shown(picked)) << program->output();
   // Views > Expression opens the expression viewer at its default place, over the others.
-  ASSERT_TRUE(click(window, 115, 13));
-  ASSERT_TRUE(click(window, 140, 54));
+  ASSERT_TRUE(clickThrough(window, {{115, 13}, {140, 54}}));
   const ScreenRect expressionTitle{200, 104, 240, 14};
   auto expressionShown = [&](const std::vector<uint8_t>& rgb) {
     return changedIn(rgb, picked, window, expressionTitle);

@@ -49,13 +49,15 @@ TEST_F(ViewsRoadTest, EveryViewOpensFromItsMenuAndTheOpenOnesComeBackAfterAResta
   };
   // Views > Conversation, Expression, Chunk viewer, Conscious contents.
   ASSERT_TRUE(click(window, kViewsX, kBarY));
-  (void)capture("views-1-menu", &window);
+  auto listed = [&](const std::vector<uint8_t>& rgb) { return changedIn(rgb, bare, window, {kViewsX + 10, 31, 60, 10}); };
+  EXPECT_TRUE(listed(capture("views-1-menu", &window, listed)));
   const char* steps[] = {"views-2-conversation", "views-3-expression", "views-4-gist", "views-5-timeline"};
   for (int i = 0; i < 4; ++i) {
     if (i > 0) {
-      ASSERT_TRUE(click(window, kViewsX, kBarY));
+      ASSERT_TRUE(clickThrough(window, {{kViewsX, kBarY}, {kViewsX + 30, 36 + 18 * i}}));
+    } else {
+      ASSERT_TRUE(click(window, kViewsX + 30, 36));
     }
-    ASSERT_TRUE(click(window, kViewsX + 30, 36 + 18 * i));
     const std::vector<uint8_t> opened = capture(steps[i], &window, showsView(kCtmViews[i]));
     EXPECT_TRUE(showsView(kCtmViews[i])(opened)) << kCtmViews[i].key;
     if (std::string(kCtmViews[i].key) == "ui.gist") {
@@ -66,12 +68,9 @@ TEST_F(ViewsRoadTest, EveryViewOpensFromItsMenuAndTheOpenOnesComeBackAfterAResta
     }
   }
   // vesko > Statistics > CTM, then vesko > Quit.
-  ASSERT_TRUE(click(window, kVeskoX, kBarY));
-  ASSERT_TRUE(click(window, 40, 36));
-  ASSERT_TRUE(click(window, 93, 36));
+  ASSERT_TRUE(clickThrough(window, {{kVeskoX, kBarY}, {40, 36}, {93, 36}}));
   (void)capture("views-6-statistics", &window);
-  ASSERT_TRUE(click(window, kVeskoX, kBarY));
-  ASSERT_TRUE(click(window, 22, 80));
+  ASSERT_TRUE(clickThrough(window, {{kVeskoX, kBarY}, {22, 80}}));
   ASSERT_EQ(first->waitForExit(), 0) << first->output();
 
   Ref<JSKCFrame> saved = config();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -60,6 +61,17 @@ std::string OGLTestClipboardOfOtherClient() {
     size_t n;
     while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
     pclose(pipe);
+  }
+  return text;
+}
+
+std::string OGLTestClipboardOfOtherClientOnceItIs(const std::string& wanted, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::string text = OGLTestClipboardOfOtherClient();
+  // Paced, so that the reading leaves the window the processor time it needs to copy.
+  while (text != wanted && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    text = OGLTestClipboardOfOtherClient();
   }
   return text;
 }

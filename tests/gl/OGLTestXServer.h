@@ -8,10 +8,16 @@
 bool OGLTestEnsureDisplay();
 bool OGLTestOwnsServer();
 
+#include <chrono>
 #include <string>
 
 // The text another X client (xclip) finds on the clipboard; "" when there is none.
 std::string OGLTestClipboardOfOtherClient();
+// The same, read again until it is the wanted text or the timeout passes: a window behind its
+// input (a sanitizer build on a busy machine) copies only once it has taken the keys before the
+// copy. The last text read.
+std::string OGLTestClipboardOfOtherClientOnceItIs(const std::string& wanted,
+                                                  std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
 // xdotool's pause between typed keys: a person's pace. However many records come between two
 // beats, the window takes them all.

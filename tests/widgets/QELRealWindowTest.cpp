@@ -751,20 +751,20 @@ TEST_F(Controls, APersonTypesSelectsCopiesCutsAndPastesMultiByteText) {
     ASSERT_TRUE(x(std::string("type ") + kOGLTestTypeDelay + " 'ab é€😀'"));
     EXPECT_TRUE(window->eventually([&] { return box->value() == "ab é€😀"; })) << valueOf(box.get());
     // Select everything and copy: another client reads it.
-    ASSERT_TRUE(x(std::string("key ") + kOGLTestTypeDelay + " ctrl+a ctrl+c sleep 0.2"));
-    EXPECT_EQ(OGLTestClipboardOfOtherClient(), "ab é€😀");
+    ASSERT_TRUE(x(std::string("key ") + kOGLTestTypeDelay + " ctrl+a ctrl+c"));
+    EXPECT_EQ(OGLTestClipboardOfOtherClientOnceItIs("ab é€😀"), "ab é€😀");
     // Select the first three characters with shift and cut them.
     ASSERT_TRUE(x(std::string("key ") + kOGLTestTypeDelay +
-                  " Escape Home shift+Right shift+Right shift+Right ctrl+x sleep 0.2"));
+                  " Escape Home shift+Right shift+Right shift+Right ctrl+x"));
     EXPECT_TRUE(window->eventually([&] { return box->value() == "é€😀"; })) << valueOf(box.get());
-    EXPECT_EQ(OGLTestClipboardOfOtherClient(), "ab ");
+    EXPECT_EQ(OGLTestClipboardOfOtherClientOnceItIs("ab "), "ab ");
     // Another client puts text on the clipboard; it is pasted at the end. xclip stays in the
     // background to serve it: it ends after that one request and keeps none of our output open,
     // or the test runner would wait for it.
     ASSERT_EQ(std::system("printf '%s' 'ü≠' | xclip -selection clipboard -loops 1 >/dev/null 2>&1"), 0);
-    ASSERT_TRUE(x(std::string("key ") + kOGLTestTypeDelay + " End ctrl+v sleep 0.2"));
+    ASSERT_TRUE(x(std::string("key ") + kOGLTestTypeDelay + " End ctrl+v"));
     EXPECT_TRUE(window->eventually([&] { return box->value() == "é€😀ü≠"; })) << valueOf(box.get());
-    ASSERT_TRUE(x(std::string("key ") + kOGLTestTypeDelay + " BackSpace Return sleep 0.2"));
+    ASSERT_TRUE(x(std::string("key ") + kOGLTestTypeDelay + " BackSpace Return"));
     EXPECT_TRUE(window->eventually([&] { return box->value() == "é€😀ü" && messagesWithCode(2) == 1; }));
     window->pixel(0, 0);
     EXPECT_TRUE(window->saveScreenshot("textbox.png"));
