@@ -10,7 +10,9 @@
 #include <string_view>
 
 #include "framework/core/LLKFFiles.h"
+#include "framework/core/LLKFFormat.h"
 #include "tests/support/dataset/Dataset.h"
+#include "tests/support/dataset/FilesTogether.h"
 
 namespace {
 
@@ -144,17 +146,26 @@ int main(int argc, char** argv) {
   // Refused before anything is written: a pipe would be waited on for ever, a device written to.
   if (std::string obstacle = firstObstacle(*request, photos); !obstacle.empty())
     return fail(obstacle + "; nothing is written");
-  // What a killed run left beside the scenes goes: only the hidden files of a scene's write, named
-  // and unlocked as those, never a file of the user's.
-  const auto scenes = [](std::string_view name) { return name.ends_with(".jpg") || name.ends_with(".json"); };
-  if (const size_t removed = LLKFRemoveWriteLeftoversIn(request->folder.c_str(), scenes))
-    std::printf("removed %zu unfinished %s that an interrupted run left in %s\n", removed,
-                removed == 1 ? "file" : "files", request->folder.c_str());
+  // A scene that a run ended while it was replaced is put back whole first; then what such runs
+  // left beside the scenes goes: only the hidden files of a scene's write, never a file of the
+  // user's, nor one that a scene still needs.
+  const dataset::Restored restored = dataset::restoreFilesTogether(request->folder, dataset::isSceneFileName);
+  if (!restored.problems.empty()) {
+    for (const std::string& standing : restored.problems) std::fprintf(stderr, "%s: %s\n", argv[0], standing.c_str());
+    return fail("the scenes above are left as they are; nothing is written");
+  }
+  if (restored.sets)
+    std::printf("put back %s that an interrupted run left half replaced in %s\n",
+                LLKFCountText(restored.sets, "scene", "scenes").c_str(), request->folder.c_str());
+  if (const size_t removed = LLKFRemoveWriteLeftoversIn(request->folder.c_str(), dataset::isSceneFileName))
+    std::printf("removed %s that an interrupted run left in %s\n",
+                LLKFCountText(removed, "unfinished file", "unfinished files").c_str(), request->folder.c_str());
   std::string why;
   auto write = [&](dataset::Scene&& scene) { return dataset::writeScene(scene, request->folder, &why); };
   if (!dataset::eachSynthetic(request->count, request->width, request->height, request->seed, write) ||
       !dataset::write(photos, request->folder, &why))
     return fail(why);
-  std::printf("%zu images in %s\n", request->count + photos.size(), request->folder.c_str());
+  std::printf("%s in %s\n", LLKFCountText(request->count + photos.size(), "image", "images").c_str(),
+              request->folder.c_str());
   return 0;
 }
