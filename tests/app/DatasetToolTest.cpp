@@ -226,6 +226,33 @@ TEST_F(DatasetTool, TheCleanUpTakesOnlyTheUnfinishedFilesOfItsOwnScenes) {
   for (const Case& c : cases) EXPECT_EQ(left.count(c.name) == 0, c.removed) << c.name;
 }
 
+// The folder named is something no folder can be made at: each is said by its true cause, and
+// nothing is written.
+TEST_F(DatasetTool, AFolderThatCannotBeMadeIsSaidByItsTrueCause) {
+  struct Case {
+    const char* name;
+    const char* said;
+  } cases[] = {
+      {"a link to a folder that is gone", "cannot make the folder coco: it is a symbolic link whose target is missing"},
+      {"a link that leads round in a loop",
+       "cannot make the folder coco: it is a symbolic link that leads round in a loop"},
+      {"a regular file", "cannot make the folder coco: it is a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(work.file("coco"));
+    fs::remove_all(work.file("gone"));
+    const std::string kind = c.name;
+    if (kind.find("gone") != std::string::npos) fs::create_directory_symlink(work.file("gone"), work.file("coco"));
+    else if (kind.find("loop") != std::string::npos) fs::create_symlink("coco", work.file("coco"));
+    else std::ofstream(work.file("coco")) << "the user's own\n";
+    ProgramRun refused = run("coco --count 1");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find(c.said), std::string::npos) << refused.err;
+    EXPECT_FALSE(fs::exists(work.file("gone")));
+  }
+}
+
 // Scenes of 2000 x 2000 (12 MB each as pixels): thirty of them held at once would take 360 MB,
 // more than the address space the run is given beyond what the program takes to start.
 TEST_F(DatasetTool, MemoryDoesNotGrowWithTheCount) {

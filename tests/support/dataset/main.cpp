@@ -2,10 +2,13 @@
 // Writes the synthetic scenes (and, with --photos, the annotated opencv-doc photos) into FOLDER
 // as a COCO-style dataset folder: "<name>.jpg" with "<name>.json" beside it. Each scene is written
 // as it is made, so memory does not grow with the count.
+#include <sys/stat.h>
+
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -61,11 +64,17 @@ std::optional<Request> readOptions(int argc, char** argv, std::string* problem) 
     *problem = option + " takes " + takes + ", not \"" + value + "\"";
     return std::nullopt;
   };
+  std::set<std::string> given;
   for (int i = 2; i < argc; ++i) {
     const std::string option = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     if (!option.starts_with("-")) {
       *problem = "one folder at most: " + request.folder + ", then " + option;
+      return std::nullopt;
+    }
+    // A second value is a slip, not a change of mind: which one was meant cannot be known.
+    if (!given.insert(option).second) {
+      *problem = option + " is given twice";
       return std::nullopt;
     }
     if (option == "--photos") {
@@ -112,6 +121,17 @@ std::string firstObstacle(const Request& request, const std::vector<dataset::Sce
   return {};
 }
 
+// The folder made (with the folders above it) or there; else why not, by its true cause.
+std::string madeFolder(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (!error) return {};
+  if (std::string cause = LLKFBrokenLinkCause(folder.c_str()); !cause.empty()) return "it " + cause;
+  struct stat status {};
+  if (stat(folder.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) return "it is " + LLKFFileKindText(status.st_mode);
+  return error.message();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,9 +155,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", argv[0], why.c_str());
     return 1;
   };
-  std::error_code error;
-  std::filesystem::create_directories(request->folder, error);
-  if (error) return fail("cannot make the folder " + request->folder + ": " + error.message());
+  if (std::string why = madeFolder(request->folder); !why.empty())
+    return fail("cannot make the folder " + request->folder + ": " + why);
   std::vector<dataset::Scene> photos;
   if (request->withPhotos) {
     photos = dataset::photos();
