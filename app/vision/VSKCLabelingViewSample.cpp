@@ -151,8 +151,8 @@ void VSKCLabelingView::onLabelsLoaded(const LLKCMessage& message) {
   const std::vector<std::string> names = VSKFLabelingLabelNames(*labels, record_.feed, &leftOut);
   if (leftOut) {
     const std::string said = VSKFResourcePath("labels.json") + " holds " + std::to_string(names.size() - 1 + leftOut) +
-                             " label names for " + record_.feed + ": the last " + std::to_string(leftOut) +
-                             " are left out, as a sample file holds label numbers up to " +
+                             " label names for " + record_.feed + ": the last " + LLKFCountText(leftOut, "is", "are") +
+                             " left out, as a sample file holds label numbers up to " +
                              std::to_string(kVSKLargestLabel);
     LLKFLog("%s : %s", alias().c_str(), said.c_str());
     setStatus(said);
@@ -168,7 +168,8 @@ void VSKCLabelingView::onLabelsLoaded(const LLKCMessage& message) {
   // Without the table every object comes unnamed: said, with the file's true cause.
   const std::string file = VSKFResourcePath("coco.json");
   std::string cause = LLKFBrokenLinkCause(file.c_str());
-  if (cause.empty()) cause = LLKFDoesFilePathExists(file.c_str()) ? "holds no \"labels\" list to read" : "does not exist";
+  if (cause.empty())
+    cause = LLKFDoesFilePathExists(file.c_str()) ? "holds no \"labels\" list to read" : "does not exist";
   const std::string said = "the objects' categories have no names: " + file + " " + cause;
   LLKFLog("%s : %s", alias().c_str(), said.c_str());
   setStatus(said);

@@ -234,6 +234,17 @@ TEST_F(LabelingViewTest, LabelNamesASampleFileCannotHoldAreLeftOutAndSaid) {
   std::memcpy(table, view->state().labelsTable->bytes(), sizeof table);
   EXPECT_EQ(table[1], 0u) << "person has no number of its own: it is not mapped to another name's";
   EXPECT_EQ(table[2], 4u) << "filler3";
+
+  // One name past the limit is said as one.
+  std::string fewer;
+  for (int i = 0; i < 254; ++i) fewer += "\"filler" + std::to_string(i) + "\", ";
+  send(kVSKLabelingLabelsLoaded,
+       LLKCObjectTuple::tupleWithObjects(
+           {json(("{\"qav.stream.fovl.seg\": [" + fewer + R"("person", "bicycle"]})").c_str()),
+            json(R"({"labels": [{"id": 1, "qav.fovl": "person"}]})")}));
+  EXPECT_EQ(view->status(), VSKFResourcePath("labels.json") +
+                                " holds 256 label names for qav.stream.fovl.seg: the last 1 is left out, as a sample "
+                                "file holds label numbers up to 255");
 }
 
 TEST_F(LabelingViewTest, TheSettingsPanelOpensOnTheViewsValues) {
