@@ -208,12 +208,12 @@ TEST_F(DatasetTool, TheCleanUpTakesOnlyTheUnfinishedFilesOfItsOwnScenes) {
     bool removed;
   };
   const Case cases[] = {
-      {".synthetic0.jpg.part-Ab12Cd", true},  {".synthetic0.json.part-Zz99Yy", true},
-      {".synthetic41.jpg.part-Ab12Cd", true}, {".fruits.json.part-Ab12Cd", true},
-      {".holiday.jpg.part-Ab12Cd", false},    {".notes.json.part-Zz99Yy", false},
-      {".config.json.part-Ab12Cd", false},    {".synthetic.jpg.part-Ab12Cd", false},
+      {".synthetic0.jpg.part-Ab12Cd", true},   {".synthetic0.json.part-Zz99Yy", true},
+      {".synthetic41.jpg.part-Ab12Cd", true},  {".fruits.json.part-Ab12Cd", true},
+      {".holiday.jpg.part-Ab12Cd", false},     {".notes.json.part-Zz99Yy", false},
+      {".config.json.part-Ab12Cd", false},     {".synthetic.jpg.part-Ab12Cd", false},
       {".synthetic07.jpg.part-Ab12Cd", false}, {".synthetic0x.json.part-Ab12Cd", false},
-      {".synthetic0.png.part-Ab12Cd", false}, {".fruits.txt.part-Ab12Cd", false},
+      {".synthetic0.png.part-Ab12Cd", false},  {".fruits.txt.part-Ab12Cd", false},
   };
   fs::create_directories(work.file("coco"));
   for (const Case& c : cases) std::ofstream(file(c.name)) << "left here\n";

@@ -251,7 +251,7 @@ TEST_F(CocoFeedTest, AnnotationsThatCannotBeReadAreToldOnceAndTheirImageIsNotPub
 TEST_F(CocoFeedTest, OddFilesInAPairAreToldByTheirTrueCause) {
   struct Case {
     const char* name;
-    const char* odd;  // "jpg" or "json": which file of the pair is odd
+    const char* odd;   // "jpg" or "json": which file of the pair is odd
     const char* make;  // "loop", "dangling", "fifo" or "folder"
     const char* why;
   } cases[] = {

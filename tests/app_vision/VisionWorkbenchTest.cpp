@@ -224,9 +224,9 @@ TEST_F(VisionWorkbenchTest, ACategoriesFileThatLeadsRoundInALoopIsSaid) {
   Ref<JSKCFrame> config = JSKCFrame::frame();
   (void)VisionWorkbenchOpenView(*config, "ui.qav.labeling.fovl", kSegmented);
   ASSERT_TRUE(VisionWorkbenchWriteSettings(settings.path(), *config));
-  WorkbenchProcess program((beside / "vesko").string(), {},
-                           {"VESKO_CONFIG_DIR=" + settings.path(), "XDG_DATA_HOME=" + data.path(),
-                            "ASAN_OPTIONS=detect_leaks=0"});
+  WorkbenchProcess program(
+      (beside / "vesko").string(), {},
+      {"VESKO_CONFIG_DIR=" + settings.path(), "XDG_DATA_HOME=" + data.path(), "ASAN_OPTIONS=detect_leaks=0"});
   ASSERT_TRUE(program.started());
   EXPECT_TRUE(program.waitForOutput("ui.qav.labeling.fovl : the objects' categories have no names: " +
                                     categories.string() + " is a symbolic link that leads round in a loop"))

@@ -133,7 +133,8 @@ TEST_F(ProjectorTest, FailedLoadsAreToldAndAnsweredAsFailed) {
   std::ofstream(huge, std::ios::binary) << std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\x27\x10\0\0\x1F\x40\x08\x02\0\0\0", 29)
                                         << std::string("\xA2\x2E\x16\xB2", 4) << std::string("\0\0\0\x08IDAT", 8) << "junkjunk";
   // Names that lead to no file to read: each is said by its true cause, not as a missing file.
-  const std::string loop = folder.file("loop.png"), dangling = folder.file("dangling.png"), fifo = folder.file("fifo.png");
+  const std::string loop = folder.file("loop.png"), dangling = folder.file("dangling.png"),
+                    fifo = folder.file("fifo.png");
   std::filesystem::create_symlink("loop.png", loop);
   std::filesystem::create_symlink(folder.file("gone.png"), dangling);
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);

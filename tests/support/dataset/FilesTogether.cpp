@@ -91,8 +91,8 @@ std::string journalText(const std::vector<Entry>& entries) {
 
 // The journal written (step 3) beside the first place, open and locked as fd; -1 with errno.
 int writeJournal(const std::vector<Entry>& entries, std::string* name) {
-  std::string pattern = folderOf(entries.front().place) + "/." + nameOf(entries.front().place) +
-                        std::string(kJournalTag) + "XXXXXX";
+  std::string pattern =
+      folderOf(entries.front().place) + "/." + nameOf(entries.front().place) + std::string(kJournalTag) + "XXXXXX";
   const int fd = mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) return -1;
   *name = pattern;
@@ -149,8 +149,7 @@ std::optional<std::vector<Entry>> readJournal(const std::string& text, const std
   std::istringstream lines(text);
   std::string line;
   while (std::getline(lines, line)) {
-    if (line == kJournalWhole && lines.peek() == std::char_traits<char>::eof() && text.ends_with('\n'))
-      return entries;
+    if (line == kJournalWhole && lines.peek() == std::char_traits<char>::eof() && text.ends_with('\n')) return entries;
     const size_t tab = line.find('\t');
     const std::string place = line.substr(0, tab), aside = tab == std::string::npos ? "" : line.substr(tab + 1);
     if (tab == std::string::npos || place.empty() || place.find('/') != std::string::npos || !owned(place) ||

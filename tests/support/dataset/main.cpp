@@ -128,7 +128,8 @@ std::string madeFolder(const std::string& folder) {
   if (!error) return {};
   if (std::string cause = LLKFBrokenLinkCause(folder.c_str()); !cause.empty()) return "it " + cause;
   struct stat status {};
-  if (stat(folder.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) return "it is " + LLKFFileKindText(status.st_mode);
+  if (stat(folder.c_str(), &status) == 0 && !S_ISDIR(status.st_mode))
+    return "it is " + LLKFFileKindText(status.st_mode);
   return error.message();
 }
 
