@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -94,6 +96,26 @@ TEST_F(DatasetTool, ARunThatFailsLeavesTheDatasetItFindsWhole) {
     EXPECT_TRUE(ProgramRunContents(file("synthetic0.json")) == notes) << "the annotations were changed";
     EXPECT_EQ(entries(work.file("coco")), before) << "a file was left beside the dataset, or one went missing";
   }
+}
+
+// synthetic0.json is a file bound onto its place (as a container's file mount is): it can be
+// written through but never replaced, so the run stops there, says why, and leaves the pair as it
+// was. Only where the test may mount.
+TEST_F(DatasetTool, AMountPointInTheWayStopsTheRunWithThePairWhole) {
+  ASSERT_EQ(run("coco --count 1 --seed 5").status, 0);
+  const std::string host = work.file("host.json");
+  std::ofstream(host) << "{}\n";
+  if (mount(host.c_str(), file("synthetic0.json").c_str(), nullptr, MS_BIND, nullptr) != 0)
+    GTEST_SKIP() << "no bind mount here: " << std::strerror(errno);
+  const auto old = scene("coco", "synthetic0");
+  ProgramRun refused = run("coco --count 1 --seed 6");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("cannot write coco/synthetic0.json: it is a mount point, which cannot be replaced"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_TRUE(scene("coco", "synthetic0") == old) << "the pair was changed";
+  EXPECT_EQ(entries(work.file("coco")), (std::set<std::string>{"synthetic0.jpg", "synthetic0.json"}));
+  ASSERT_EQ(umount2(file("synthetic0.json").c_str(), MNT_DETACH), 0);
 }
 
 // synthetic0.json is a link to a file of the user's: the run puts its own file in the link's place

@@ -107,14 +107,26 @@ int writeJournal(const std::vector<Entry>& entries, std::string* name) {
   return -1;
 }
 
+// Whether the two names are one file: a second name whose place was never replaced.
+bool sameFile(const std::string& one, const std::string& other) {
+  struct stat a {
+  }, b{};
+  return lstat(one.c_str(), &a) == 0 && lstat(other.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 // Puts each place back as the entries say: its second name renamed into it, or it emptied when it
-// had none. An entry already put back (its second name gone) is passed over, so that a run ended
-// in the middle of this is finished by the next. False with "<path>: <system error>" in *why.
+// had none. A place that still holds its old file keeps it (its second name goes), so that a place
+// that cannot be replaced (a mount point) is never asked to be; an entry already put back (its
+// second name gone) is passed over, so that a run ended in the middle of this is finished by the
+// next. False with "<path>: <system error>" in *why.
 bool putBack(const std::vector<Entry>& entries, std::string* why) {
   for (const Entry& entry : entries) {
-    const bool done = entry.aside.empty() ? unlink(entry.place.c_str()) == 0 || errno == ENOENT
-                                          : rename(entry.aside.c_str(), entry.place.c_str()) == 0 ||
-                                                (errno == ENOENT && access(entry.aside.c_str(), F_OK) != 0);
+    bool done = false;
+    if (entry.aside.empty()) done = unlink(entry.place.c_str()) == 0 || errno == ENOENT;
+    else if (sameFile(entry.aside, entry.place)) done = unlink(entry.aside.c_str()) == 0;
+    else
+      done = rename(entry.aside.c_str(), entry.place.c_str()) == 0 ||
+             (errno == ENOENT && access(entry.aside.c_str(), F_OK) != 0);
     if (!done) {
       if (why) *why = entry.place + ": " + std::strerror(errno);
       return false;
@@ -181,7 +193,11 @@ bool writeFilesTogether(const std::vector<PlannedFile>& files, std::string* why)
     for (int fd : held) close(fd);
   };
   auto fail = [&](const std::string& path) {
-    if (why) *why = path + ": " + std::strerror(errno);
+    // A mount point (a file bound onto the place) can be written through but never replaced.
+    const bool mounted = errno == EXDEV || errno == EBUSY;
+    if (why)
+      *why = path + ": " + (mounted ? "it is a mount point, which cannot be replaced (" : "") + std::strerror(errno) +
+             (mounted ? ")" : "");
     const int error = errno;
     finish();
     errno = error;
