@@ -221,6 +221,45 @@ TEST_F(DatasetTool, ARunEndedBetweenAScenesRenamesLeavesItsPairWholeForTheNextRu
     }
 }
 
+// Journals as an attacker would write them beside the scenes: naming a file outside the folder, a
+// place that is no scene's, a second name that is not one of its place's, a line without its tab,
+// or cut short. None makes a run touch a file it does not own: a whole one that names what no write
+// makes is said and the run stops with nothing written; one cut short is removed.
+TEST_F(DatasetTool, CraftedJournalsTouchNothingOfTheUsers) {
+  struct Case {
+    const char* name;
+    const char* text;
+    bool refused;
+  } cases[] = {
+      {"a file outside the folder", "../precious.txt\t\nwhole\n", true},
+      {"a place of no scene", "notes.txt\t\nwhole\n", true},
+      {"a second name of another file", "synthetic0.jpg\tnotes.txt\nwhole\n", true},
+      {"a line without its tab", "synthetic0.jpg\nwhole\n", true},
+      {"cut short", "synthetic0.jpg\t\n", false},
+  };
+  const std::string journal = ".synthetic0.jpg.journal-Ab12Cd";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(work.file("coco"));
+    ASSERT_EQ(run("coco --count 1 --seed 1").status, 0);
+    const auto old = scene("coco", "synthetic0");
+    std::ofstream(work.file("precious.txt")) << "the user's own\n";
+    std::ofstream(file("notes.txt")) << "the user's own\n";
+    std::ofstream(file(journal)) << c.text;
+    ProgramRun later = run("coco --count 1 --seed 2");
+    EXPECT_EQ(later.status, c.refused ? 1 : 0) << later.err;
+    if (c.refused) {
+      EXPECT_NE(later.err.find("names files that no write of coco/synthetic0.jpg makes"), std::string::npos)
+          << later.err;
+      EXPECT_TRUE(scene("coco", "synthetic0") == old) << "the scene was changed";
+    } else {
+      EXPECT_FALSE(fs::exists(file(journal)));
+    }
+    EXPECT_EQ(ProgramRunContents(work.file("precious.txt")), "the user's own\n");
+    EXPECT_EQ(ProgramRunContents(file("notes.txt")), "the user's own\n");
+  }
+}
+
 // Hidden files beside the scenes that are named as a write's unfinished files: the clean-up takes
 // those of the generator's own scenes (synthetic ones of any count, the photos) that no one holds,
 // and nothing of the user's, however it is named.
