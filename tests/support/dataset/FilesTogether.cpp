@@ -22,6 +22,8 @@ namespace dataset {
 namespace {
 
 constexpr std::string_view kJournalTag = ".journal-";
+// The random letters that end a journal's name, as they end the core kit's temporary names.
+constexpr size_t kRandomLength = 6;
 constexpr std::string_view kJournalWhole = "whole";
 // A journal of a scene holds two short lines; anything longer is no journal of ours.
 constexpr off_t kLargestJournal = 4096;
@@ -109,8 +111,8 @@ int writeJournal(const std::vector<Entry>& entries, std::string* name) {
 
 // Whether the two names are one file: a second name whose place was never replaced.
 bool sameFile(const std::string& one, const std::string& other) {
-  struct stat a {
-  }, b{};
+  struct stat a {};
+  struct stat b {};
   return lstat(one.c_str(), &a) == 0 && lstat(other.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
@@ -137,19 +139,18 @@ bool putBack(const std::vector<Entry>& entries, std::string* why) {
 
 // The place name of a journal's file name (".<place>.journal-XXXXXX"); "" for any other name.
 std::string placeOfJournal(std::string_view name) {
-  constexpr size_t kRandom = 6;
-  if (name.size() < 1 + kJournalTag.size() + kRandom || !name.starts_with('.')) return {};
-  const std::string_view random = name.substr(name.size() - kRandom);
-  const std::string_view tag = name.substr(name.size() - kRandom - kJournalTag.size(), kJournalTag.size());
+  if (name.size() < 1 + kJournalTag.size() + kRandomLength || !name.starts_with('.')) return {};
+  const std::string_view random = name.substr(name.size() - kRandomLength);
+  const std::string_view tag = name.substr(name.size() - kRandomLength - kJournalTag.size(), kJournalTag.size());
   if (tag != kJournalTag || !std::all_of(random.begin(), random.end(), [](char c) { return std::isalnum(uint8_t(c)); }))
     return {};
-  return std::string(name.substr(1, name.size() - 1 - kJournalTag.size() - kRandom));
+  return std::string(name.substr(1, name.size() - 1 - kJournalTag.size() - kRandomLength));
 }
 
 // A second name that the protocol could have given the place: one of its hidden temporary names.
 bool isAsideOf(const std::string& aside, const std::string& place) {
   const std::string start = nameOf(LLKFWriteLeftoverName(place.c_str()));
-  const std::string prefix = start.substr(0, start.size() - 6);
+  const std::string prefix = start.substr(0, start.size() - kRandomLength);
   return aside.starts_with(prefix) && aside.find('/') == std::string::npos;
 }
 
@@ -271,7 +272,7 @@ Restored restoreFilesTogether(const std::string& folder, const std::function<boo
       } else if (entries && !putBack(*entries, &why)) {
         restored.problems.push_back("cannot put back " + why + " as " + path + " records");
       } else {
-        restored.sets += entries ? 1 : 0;
+        restored.sets += entries && !entries->empty() ? 1 : 0;
         unlink(path.c_str());
       }
     }
