@@ -24,6 +24,9 @@ namespace {
 constexpr std::string_view kJournalTag = ".journal-";
 // The random letters that end a journal's name, as they end the core kit's temporary names.
 constexpr size_t kRandomLength = 6;
+// As much of the place's name as a journal's name keeps within the longest name a folder takes
+// (a long place name is cut, and its journal is then put back by no run that owns the name).
+constexpr size_t kJournalStem = 255 - 1 - kJournalTag.size() - kRandomLength;
 constexpr std::string_view kJournalWhole = "whole";
 // A journal of a scene holds two short lines; anything longer is no journal of ours.
 constexpr off_t kLargestJournal = 4096;
@@ -93,8 +96,8 @@ std::string journalText(const std::vector<Entry>& entries) {
 
 // The journal written (step 3) beside the first place, open and locked as fd; -1 with errno.
 int writeJournal(const std::vector<Entry>& entries, std::string* name) {
-  std::string pattern =
-      folderOf(entries.front().place) + "/." + nameOf(entries.front().place) + std::string(kJournalTag) + "XXXXXX";
+  std::string pattern = folderOf(entries.front().place) + "/." + nameOf(entries.front().place).substr(0, kJournalStem) +
+                        std::string(kJournalTag) + "XXXXXX";
   const int fd = mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) return -1;
   *name = pattern;
