@@ -50,7 +50,7 @@ struct ScanLimit {
 void stopPastLargestScans(j_common_ptr info) {
   if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number <= kIMKLargestJPEGScans) return;
   reinterpret_cast<ScanLimit*>(info->progress)->passed = true;
-  IMKFJPEGErrorsLog(info, IMKFImageLoadFailure(IMKResultTooManyScans));
+  IMKFJPEGErrorsLog(info, IMKFImageLoadFailure(IMKResultTooManyScans).c_str());
   std::longjmp(IMKFJPEGErrorsOf(info).jump, 1);
 }
 

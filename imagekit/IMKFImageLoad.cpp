@@ -6,11 +6,13 @@
 // gigabytes costs what the picture costs.
 #include "imagekit/IMKFImageLoad.h"
 
+#include "framework/core/LLKFFiles.h"
 #include "imagekit/IMKFImageConvert.h"
 #include "imagekit/IMKFImageFormat.h"
 #include "imagekit/IMKJPEGDecoding.h"
 #include "imagekit/IMKPNGDecoding.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -169,22 +171,38 @@ extern "C" int IMKFImageLoadFromMemory(const uint8_t* bytes, int32_t length, uin
   return deliver(decode(source, bytes, source.length, format), format, data, width, height);
 }
 
-const char* IMKFImageLoadFailure(int result) {
+namespace {
+
+// Why the path leads to no file that can be opened (result 5): a broken link is no missing file.
+std::string unreachable(const char* path) {
+  if (std::string cause = LLKFBrokenLinkCause(path); !cause.empty()) return "the file " + cause;
+  struct stat status {};
+  if (!path || !*path || (stat(path, &status) != 0 && (errno == ENOENT || errno == ENOTDIR)))
+    return "the file does not exist";
+  return std::string("the file cannot be reached: ") + std::strerror(errno);
+}
+
+}  // namespace
+
+std::string IMKFImageLoadFailure(int result, const char* path) {
   static const std::string tooLarge = "it has more than " + std::to_string(kIMKLargestImagePixels) +
                                       " pixels, the most an image may have";
   static const std::string tooManyScans =
       "it has more than " + std::to_string(kIMKLargestJPEGScans) + " scans, the most a JPEG image may have";
+  struct stat status {};
   switch (result) {
     case IMKResultDone:
-      return nullptr;
+      return {};
     case IMKResultIOFailed:
-      return "the file does not exist";
+      return unreachable(path);
     case IMKResultUndecodable:
-      return "it is no JPEG or PNG image that can be decoded (or no regular file)";
+      if (path && stat(path, &status) == 0 && !S_ISREG(status.st_mode))
+        return "the file is " + LLKFFileKindText(status.st_mode) + ", not a regular file";
+      return "it is no JPEG or PNG image that can be decoded";
     case IMKResultTooLarge:
-      return tooLarge.c_str();
+      return tooLarge;
     case IMKResultTooManyScans:
-      return tooManyScans.c_str();
+      return tooManyScans;
     case IMKResultNoMemory:
       return "out of memory";
     case IMKResultInvalid:

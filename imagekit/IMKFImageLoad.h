@@ -6,6 +6,7 @@
 #include "imagekit/IMKFImageFormat.h"
 
 #include <cstdint>
+#include <string>
 
 extern "C" {
 
@@ -27,6 +28,10 @@ int IMKFImageLoadFromMemory(const uint8_t* bytes, int32_t length, uint32_t forma
 
 }  // extern "C"
 
-// Why a load answered result, in words that follow a file's name ("it is no JPEG or PNG image
-// that can be decoded", "it has more than 25000000 pixels, ..."); null for 0.
-const char* IMKFImageLoadFailure(int result);
+// Why a load of the file at path answered result, in words that follow the file's name, by its
+// true cause: "the file does not exist", "the file is a symbolic link that leads round in a loop",
+// "the file is a symbolic link whose target is missing", "the file is a FIFO, not a regular file",
+// "it is no JPEG or PNG image that can be decoded", "it has more than 25000000 pixels, ..."; "" for
+// 0. The path is looked at again for the cause, so every reader of images says it alike; a result
+// that no path explains (too many pixels or scans) needs none.
+std::string IMKFImageLoadFailure(int result, const char* path = nullptr);

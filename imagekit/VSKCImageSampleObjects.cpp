@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/LLKFFormat.h"
 #include "framework/core/LLKFLog.h"
 #include "framework/substrate/MRKCList.h"
 #include "framework/substrate/MRKCNumber.h"
@@ -70,8 +71,8 @@ public:
     append(line, "without \"area\"", missing_);
     append(line, "with an \"area\" that is not a number", notNumbers_);
     append(line, std::string("with an \"area\" not above ") + limit + " (the superpixel size squared)", tooSmall_);
-    LLKFLog("VSKCImageSample - %s: %zu annotation%s skipped, %s", sample.c_str(), count, count == 1 ? "" : "s",
-            line.c_str());
+    LLKFLog("VSKCImageSample - %s: %s skipped, %s", sample.c_str(),
+            LLKFCountText(count, "annotation", "annotations").c_str(), line.c_str());
   }
 
 private:

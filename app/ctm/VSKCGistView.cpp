@@ -7,6 +7,7 @@
 #include "app/ctm/VSKCTimelineView.h"
 #include "app/ctm/VSKFLetGoAside.h"
 #include "app/ctm/VSKFTimelineChunks.h"
+#include "framework/core/LLKFFormat.h"
 #include "framework/substrate/MRKCFrame.h"
 #include "framework/substrate/MRKCNumber.h"
 #include "framework/substrate/MRKCSquib.h"
@@ -72,7 +73,8 @@ void VSKCGistView::onSquib(const LLKCMessage& message) {
   }
   if (malformed)
     log_.report("ticks with malformed chunks left out",
-                std::to_string(malformed) + " malformed chunks left out of tick " + std::to_string(table_.lastTick));
+                LLKFCountText(malformed, "malformed chunk", "malformed chunks") + " left out of tick " +
+                    std::to_string(table_.lastTick));
   MRKCList* winners = asList(terms->fetchAtIndex(1));
   if (!winners) return;
   // The first winner that can be shown; none clears the display.

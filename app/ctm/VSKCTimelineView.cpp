@@ -7,6 +7,7 @@
 #include "app/ctm/VSKFTextDrawing.h"
 #include "framework/app/ZRVFSavedValues.h"
 #include "framework/app/ZRVFViewMenu.h"
+#include "framework/core/LLKFFormat.h"
 #include "framework/substrate/MRKCSquib.h"
 #include "ui/widgets/QELBWindow.h"
 
@@ -188,7 +189,8 @@ void VSKCTimelineView::onSquib(const LLKCMessage& message) {
   }
   if (tick->dropped())
     log_.report("ticks with malformed chunks left out",
-                std::to_string(tick->dropped()) + " malformed chunks left out of tick " + std::to_string(tick->tick()));
+                LLKFCountText(tick->dropped(), "malformed chunk", "malformed chunks") + " left out of tick " +
+                    std::to_string(tick->tick()));
   ticks_.receive(tick);
   showShownTick();
   setStatus(ticks_.status());

@@ -1,7 +1,6 @@
 #include "app/ctm/VSKTTimelineTicks.h"
 
-#include <cinttypes>
-#include <cstdio>
+#include "framework/core/LLKFFormat.h"
 
 void VSKTTimelineTicks::show(Ref<VSKCTimelineTick> tick) {
   shown_ = std::move(tick);
@@ -29,10 +28,8 @@ void VSKTTimelineTicks::receive(Ref<VSKCTimelineTick> tick) {
     show(tick);
     if (kept) cursor_ = ticks_.size() - 1;
   }
-  char text[96];
-  std::snprintf(text, sizeof text, "%" PRIu64 " - %s (%zu ticks)", shown_ ? shown_->tick() : 0,
-                live_ ? "in-sync" : "out-of-sync", ticks_.size());
-  status_ = text;
+  status_ = std::to_string(shown_ ? shown_->tick() : 0) + " - " + (live_ ? "in-sync" : "out-of-sync") + " (" +
+            LLKFCountText(ticks_.size(), "tick", "ticks") + ")";
 }
 
 void VSKTTimelineTicks::syncStatus() { status_ = live_ ? "in-sync" : "out-of-sync"; }

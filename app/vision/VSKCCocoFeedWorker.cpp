@@ -105,8 +105,8 @@ bool VSKCCocoFeedWorker::publishPair() {
   Ref<IMKCBitmap> bitmap = IMKCBitmap::bitmapfromPath(jpg_->absFullPath(), IMKPixelFormatBGR, &loaded);
   if (stopping()) return false;
   if (!bitmap) {
-    const char* why = IMKFImageLoadFailure(loaded);
-    tell("cannot read " + name, std::string(why ? why : "out of memory") + ": press \"Submit\" for the next one");
+    const std::string why = IMKFImageLoadFailure(loaded, jpg_->absFullPath().c_str());
+    tell("cannot read " + name, (why.empty() ? "out of memory" : why) + ": press \"Submit\" for the next one");
     return false;
   }
   std::string why;

@@ -12,6 +12,8 @@
 #include "app/vision/VSKFVisionView.h"
 #include "framework/core/JSKCFrame.h"
 #include "framework/core/LLKCObjectTuple.h"
+#include "framework/core/LLKFFiles.h"
+#include "framework/core/LLKFFormat.h"
 #include "framework/core/LLKFLog.h"
 #include "framework/core/LLKFUniqueString.h"
 #include "framework/substrate/MRKCString.h"
@@ -148,10 +150,10 @@ void VSKCLabelingView::onLabelsLoaded(const LLKCMessage& message) {
   size_t leftOut = 0;
   const std::vector<std::string> names = VSKFLabelingLabelNames(*labels, record_.feed, &leftOut);
   if (leftOut) {
-    const std::string said =
-        VSKFResourcePath("labels.json") + " holds " + std::to_string(names.size() - 1 + leftOut) + " label names for " +
-        record_.feed + ": the last " + (leftOut == 1 ? std::string("one is") : std::to_string(leftOut) + " are") +
-        " left out, as a sample file holds label numbers up to " + std::to_string(kVSKLargestLabel);
+    const std::string said = VSKFResourcePath("labels.json") + " holds " + std::to_string(names.size() - 1 + leftOut) +
+                             " label names for " + record_.feed + ": the last " + LLKFCountText(leftOut, "is", "are") +
+                             " left out, as a sample file holds label numbers up to " +
+                             std::to_string(kVSKLargestLabel);
     LLKFLog("%s : %s", alias().c_str(), said.c_str());
     setStatus(said);
   }
@@ -159,8 +161,18 @@ void VSKCLabelingView::onLabelsLoaded(const LLKCMessage& message) {
   for (const std::string& name : names) (void)record_.labelNames->append(LLKCString::stringWithString(name));
   record_.labels->setValues(record_.labelNames);
   record_.cursor.currentLabel = 0;
-  if (Ref<LLKCData> table = coco ? VSKFLabelingLabelsTable(*coco, record_.peripheral, names) : nullptr)
+  if (Ref<LLKCData> table = coco ? VSKFLabelingLabelsTable(*coco, record_.peripheral, names) : nullptr) {
     record_.labelsTable = table;
+    return;
+  }
+  // Without the table every object comes unnamed: said, with the file's true cause.
+  const std::string file = VSKFResourcePath("coco.json");
+  std::string cause = LLKFBrokenLinkCause(file.c_str());
+  if (cause.empty())
+    cause = LLKFDoesFilePathExists(file.c_str()) ? "holds no \"labels\" list to read" : "does not exist";
+  const std::string said = "the objects' categories have no names: " + file + " " + cause;
+  LLKFLog("%s : %s", alias().c_str(), said.c_str());
+  setStatus(said);
 }
 
 bool VSKCLabelingView::onInputWithCursor(const OGLTCursorEvent& cursor) {

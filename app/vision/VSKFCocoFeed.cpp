@@ -1,5 +1,7 @@
 #include "app/vision/VSKFCocoFeed.h"
 
+#include <sys/stat.h>
+
 #include "framework/core/JSKCReader.h"
 #include "framework/core/JSKFParse.h"
 #include "framework/core/LLKFFiles.h"
@@ -24,7 +26,9 @@ bool VSKFCocoFeedViewNext(LLKCFSFolder& folder, Ref<LLKCFSFile>* image, Ref<LLKC
   if (atEnd) *atEnd = !jpg;
   if (!jpg) return false;
   Ref<LLKCFSFile> json = LLKCFSFile::fileWithParent(folder, jpg->basename() + ".json");
-  if (!json || !json->exists()) return false;
+  // Anything at the name makes a pair, a link that leads nowhere too: its reader says what is wrong.
+  struct stat status {};
+  if (!json || lstat(json->fullPath().c_str(), &status) != 0) return false;
   *image = std::move(jpg);
   *annotations = std::move(json);
   return true;

@@ -16,8 +16,9 @@
                                                                     bool random);
 
 // The next "jpg" image (as above) and the ".json" file of its basename in the same folder. True
-// with both set when both exist; false with both null otherwise (the folder has moved past the
-// image either way). *atEnd, when given, says whether the folder had no further image.
+// with both set when something is at the annotation name (a symbolic link that leads nowhere
+// too: its reader says what is wrong with it); false with both null otherwise (the folder has
+// moved past the image either way). *atEnd, when given, says whether the folder had no further image.
 bool VSKFCocoFeedViewNext(LLKCFSFolder& folder, Ref<LLKCFSFile>* image, Ref<LLKCFSFile>* annotations, bool random,
                           bool* atEnd = nullptr);
 
@@ -27,7 +28,8 @@ inline constexpr size_t kVSKCocoAnnotationFileLimit = size_t{8} << 20;
 
 // An image's annotations as the frame published under "coco" (strings stay strings). Null, with
 // the reason in *why, for a file that cannot be read (missing, a folder, a pipe, larger than
-// kVSKCocoAnnotationFileLimit: "is larger than 8 MiB") or
+// kVSKCocoAnnotationFileLimit: "is larger than 8 MiB", a symbolic link that leads round in a loop
+// or to nothing) or
 // whose text is not one JSON object: cut short, a number out of range, NaN, nested too deep (said
 // as the JSON reader says it, with its place: JSKCReader::reasonAfterName). Never an empty frame
 // in place of a failure, so that an unreadable file is not taken for an image without objects.

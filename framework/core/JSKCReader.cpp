@@ -96,8 +96,9 @@ Ref<JSKCFrame> JSKCReader::readFromPath(const char* path, std::string* reason) c
   if (LLKFReadFile(path, contents, &why, maxLength)) {
     frame = readFromString(contents, &why);
     if (!frame) LLKFLog("JSKCReader : %s: %s", path, why.c_str());
-  } else if (LLKFDoesFilePathExists(path)) {
-    // A missing file is the caller's to report (often a first start, not a problem).
+  } else if (LLKFDoesFilePathExists(path) || !LLKFBrokenLinkCause(path).empty()) {
+    // A missing file is the caller's to report (often a first start, not a problem); a link that
+    // leads nowhere is no missing file.
     LLKFLog("JSKCReader : %s %s", path, why.c_str());
   }
   if (!frame && reason) *reason = why;

@@ -1,5 +1,6 @@
 #include "framework/core/LLKFFiles.h"
 
+#include "framework/core/LLKFFormat.h"
 #include "framework/core/LLKFLog.h"
 #include "framework/core/LLKFRandom.h"
 
@@ -538,10 +539,18 @@ std::string LLKFFileKindText(unsigned mode) {
   return "not a file of a known kind";
 }
 
+std::string LLKFBrokenLinkCause(const char* path) {
+  struct stat status {};
+  if (!path || !*path || lstat(path, &status) != 0 || !S_ISLNK(status.st_mode) || stat(path, &status) == 0) return {};
+  if (errno == ELOOP) return "is a symbolic link that leads round in a loop";
+  if (errno == ENOENT) return "is a symbolic link whose target is missing";
+  return {};
+}
+
 std::string LLKFByteCountText(size_t bytes) {
   if (bytes != 0 && bytes % (size_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
   if (bytes != 0 && bytes % (size_t{1} << 10) == 0) return std::to_string(bytes >> 10) + " KiB";
-  return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+  return LLKFCountText(bytes, "byte", "bytes");
 }
 
 bool LLKFReadFile(const char* path, std::string& contents, std::string* reason, size_t limit) {
@@ -552,7 +561,8 @@ bool LLKFReadFile(const char* path, std::string& contents, std::string* reason, 
   if (!path || !*path) return fail("no path");
   // Opened without waiting, so that a pipe with no writer is refused rather than waited on.
   int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0 && errno == ELOOP) return fail("is a symbolic link that leads round in a loop");
+  if (fd < 0 && (errno == ELOOP || errno == ENOENT))
+    if (std::string cause = LLKFBrokenLinkCause(path); !cause.empty()) return fail(std::move(cause));
   if (fd < 0) return fail(std::string("cannot be read: ") + std::strerror(errno));
   struct FdCloser {
     int fd;

@@ -87,6 +87,11 @@ bool LLKFReadFile(const char* path, std::string& contents, std::string* reason =
 // What kind of thing a file mode (st_mode) names, as messages say it: "a regular file", "a
 // folder", "a FIFO", "a character device", "a block device", "a socket", "a symbolic link".
 std::string LLKFFileKindText(unsigned mode);
+// Why the path, a symbolic link, leads to no file, as messages say it after the path: "is a symbolic
+// link that leads round in a loop" (or through more links than the kernel follows), "is a symbolic
+// link whose target is missing"; "" when the path is no such link (a missing file is the caller's to
+// word).
+std::string LLKFBrokenLinkCause(const char* path);
 // A number of bytes as people read it: "8 MiB", "64 KiB", "100 bytes".
 std::string LLKFByteCountText(size_t bytes);
 // A path returned by the functions above as a string, the block freed; "" for null.

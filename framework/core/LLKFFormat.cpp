@@ -19,3 +19,7 @@ std::string LLKFFormatLineV(const char* format, va_list args) {
   while (!line.empty() && line.back() == '\n') line.pop_back();
   return line;
 }
+
+std::string LLKFCountText(size_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}

@@ -101,6 +101,11 @@ TEST(CommandLine, TheProgramsPrintTheirUsageOrRefuseASlipWithoutMakingAnything) 
       {VSK_DATASET_PROGRAM, "out --size x480", 2, false, "--size takes WIDTHxHEIGHT"},
       {VSK_DATASET_PROGRAM, "out --size 640x", 2, false, "--size takes WIDTHxHEIGHT"},
       {VSK_DATASET_PROGRAM, "out --size 640", 2, false, "--size takes WIDTHxHEIGHT"},
+      // An option given twice is a slip, whichever value was meant.
+      {VSK_DATASET_PROGRAM, "out --count 5 --count 6", 2, false, "--count is given twice"},
+      {VSK_DATASET_PROGRAM, "out --seed 1 --count 2 --seed 1", 2, false, "--seed is given twice"},
+      {VSK_DATASET_PROGRAM, "out --size 8x8 --size 9x9", 2, false, "--size is given twice"},
+      {VSK_DATASET_PROGRAM, "out --photos --photos", 2, false, "--photos is given twice"},
 #endif
   };
   for (const Case& c : cases) {

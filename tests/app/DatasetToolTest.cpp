@@ -4,9 +4,14 @@
 // written through, and what is not a file is refused at once by its name. Its memory does not
 // grow with the count of scenes.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -36,6 +41,11 @@ struct DatasetTool : ::testing::Test {
     return ProgramRunIn(work.path(), home.path(), VSK_DATASET_PROGRAM, arguments, limits);
   }
   std::string file(const std::string& name) const { return work.file("coco/" + name); }
+  // A scene's picture and annotations as read back.
+  std::pair<std::string, std::string> scene(const std::string& folder, const std::string& name) const {
+    return {ProgramRunContents(work.file(folder + "/" + name + ".jpg")),
+            ProgramRunContents(work.file(folder + "/" + name + ".json"))};
+  }
 
   TemporaryFolder work, home;
 };
@@ -88,6 +98,26 @@ TEST_F(DatasetTool, ARunThatFailsLeavesTheDatasetItFindsWhole) {
   }
 }
 
+// synthetic0.json is a file bound onto its place (as a container's file mount is): it can be
+// written through but never replaced, so the run stops there, says why, and leaves the pair as it
+// was. Only where the test may mount.
+TEST_F(DatasetTool, AMountPointInTheWayStopsTheRunWithThePairWhole) {
+  ASSERT_EQ(run("coco --count 1 --seed 5").status, 0);
+  const std::string host = work.file("host.json");
+  std::ofstream(host) << "{}\n";
+  if (mount(host.c_str(), file("synthetic0.json").c_str(), nullptr, MS_BIND, nullptr) != 0)
+    GTEST_SKIP() << "no bind mount here: " << std::strerror(errno);
+  const auto old = scene("coco", "synthetic0");
+  ProgramRun refused = run("coco --count 1 --seed 6");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("cannot write coco/synthetic0.json: it is a mount point, which cannot be replaced"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_TRUE(scene("coco", "synthetic0") == old) << "the pair was changed";
+  EXPECT_EQ(entries(work.file("coco")), (std::set<std::string>{"synthetic0.jpg", "synthetic0.json"}));
+  ASSERT_EQ(umount2(file("synthetic0.json").c_str(), MNT_DETACH), 0);
+}
+
 // synthetic0.json is a link to a file of the user's: the run puts its own file in the link's place
 // and the user's file keeps what it held.
 TEST_F(DatasetTool, ALinkInTheWayIsReplacedNeverWrittenThrough) {
@@ -122,6 +152,166 @@ TEST_F(DatasetTool, ALaterRunRemovesWhatAKilledRunLeft) {
   expected.insert({"synthetic0.jpg", "synthetic0.json"});
   EXPECT_EQ(entries(work.file("coco")), expected);
   for (const std::string& name : users) EXPECT_EQ(ProgramRunContents(file(name)), "the user's own\n") << name;
+}
+
+// The generator started with its fault hook, which stops it (SIGSTOP) right after the first rename
+// of the first scene it writes; the signal is sent there, as a person or the system would, and the
+// generator is continued to meet it. How it ended: the signal that ended it, or -1.
+int endedBetweenTheRenames(const TemporaryFolder& work, const std::vector<std::string>& arguments, int signal) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const int out = open((work.path() + "/.stopped-run").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || chdir(work.path().c_str()) != 0) _exit(127);
+    dup2(out, 1);
+    dup2(out, 2);
+    setenv("VSKDATASET_STOP_BETWEEN_RENAMES", "1", 1);
+    std::vector<char*> argv{const_cast<char*>(VSK_DATASET_PROGRAM)};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(VSK_DATASET_PROGRAM, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, WUNTRACED) != child) return -1;
+  if (!WIFSTOPPED(status)) return -1;  // it never reached the step between the renames
+  kill(child, signal);
+  kill(child, SIGCONT);
+  if (waitpid(child, &status, 0) != child) return -1;
+  return WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+}
+
+// A run rewriting a scene is ended between the renames of its picture and its annotations, by each
+// signal that ends a run; the next run (here one that writes no scene, so that what it finds is
+// what it leaves) puts the pair back whole: the old pair when there was one, nothing when the scene
+// was new, and never a picture beside another picture's annotations. What the stopped run left
+// beside it is gone, and the run after that writes the new pair as asked.
+TEST_F(DatasetTool, ARunEndedBetweenAScenesRenamesLeavesItsPairWholeForTheNextRun) {
+  const int signals[] = {SIGTERM, SIGINT, SIGHUP, SIGKILL};
+  ASSERT_EQ(run("seed1 --count 1 --seed 1").status, 0);
+  ASSERT_EQ(run("seed2 --count 1 --seed 2").status, 0);
+  const auto old = scene("seed1", "synthetic0"), fresh = scene("seed2", "synthetic0");
+  ASSERT_NE(old.first, fresh.first);
+  ASSERT_NE(old.second, fresh.second);
+  for (const bool hadAScene : {true, false})
+    for (const int signal : signals) {
+      SCOPED_TRACE(std::string(strsignal(signal)) + (hadAScene ? ", over a scene" : ", into an empty folder"));
+      fs::remove_all(work.file("coco"));
+      fs::create_directories(work.file("coco"));
+      if (hadAScene) {
+        ASSERT_EQ(run("coco --count 1 --seed 1").status, 0);
+      }
+      ASSERT_EQ(endedBetweenTheRenames(work, {"coco", "--count", "1", "--seed", "2"}, signal), signal)
+          << ProgramRunContents(work.file(".stopped-run"));
+
+      ProgramRun later = run("coco --count 0");
+      ASSERT_EQ(later.status, 0) << later.err;
+      const std::set<std::string> whole =
+          hadAScene ? std::set<std::string>{"synthetic0.jpg", "synthetic0.json"} : std::set<std::string>{};
+      EXPECT_EQ(entries(work.file("coco")), whole) << later.out;
+      EXPECT_NE(later.out.find("put back 1 scene that an interrupted run left half replaced in coco\n"),
+                std::string::npos)
+          << later.out;
+      if (hadAScene) {
+        EXPECT_TRUE(scene("coco", "synthetic0") == old) << "the pair is not the old one, or not whole";
+      }
+
+      ASSERT_EQ(run("coco --count 1 --seed 2").status, 0);
+      EXPECT_TRUE(scene("coco", "synthetic0") == fresh) << "the new pair was not written";
+      EXPECT_EQ(entries(work.file("coco")), (std::set<std::string>{"synthetic0.jpg", "synthetic0.json"}));
+    }
+}
+
+// Journals as an attacker would write them beside the scenes: naming a file outside the folder, a
+// place that is no scene's, a second name that is not one of its place's, a line without its tab,
+// or cut short. None makes a run touch a file it does not own: a whole one that names what no write
+// makes is said and the run stops with nothing written; one cut short is removed.
+TEST_F(DatasetTool, CraftedJournalsTouchNothingOfTheUsers) {
+  struct Case {
+    const char* name;
+    const char* text;
+    bool refused;
+  } cases[] = {
+      {"a file outside the folder", "../precious.txt\t\nwhole\n", true},
+      {"a place of no scene", "notes.txt\t\nwhole\n", true},
+      {"a second name of another file", "synthetic0.jpg\tnotes.txt\nwhole\n", true},
+      {"a line without its tab", "synthetic0.jpg\nwhole\n", true},
+      {"cut short", "synthetic0.jpg\t\n", false},
+  };
+  const std::string journal = ".synthetic0.jpg.journal-Ab12Cd";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(work.file("coco"));
+    ASSERT_EQ(run("coco --count 1 --seed 1").status, 0);
+    const auto old = scene("coco", "synthetic0");
+    std::ofstream(work.file("precious.txt")) << "the user's own\n";
+    std::ofstream(file("notes.txt")) << "the user's own\n";
+    std::ofstream(file(journal)) << c.text;
+    ProgramRun later = run("coco --count 1 --seed 2");
+    EXPECT_EQ(later.status, c.refused ? 1 : 0) << later.err;
+    if (c.refused) {
+      EXPECT_NE(later.err.find("names files that no write of coco/synthetic0.jpg makes"), std::string::npos)
+          << later.err;
+      EXPECT_TRUE(scene("coco", "synthetic0") == old) << "the scene was changed";
+    } else {
+      EXPECT_FALSE(fs::exists(file(journal)));
+    }
+    EXPECT_EQ(ProgramRunContents(work.file("precious.txt")), "the user's own\n");
+    EXPECT_EQ(ProgramRunContents(file("notes.txt")), "the user's own\n");
+  }
+}
+
+// Hidden files beside the scenes that are named as a write's unfinished files: the clean-up takes
+// those of the generator's own scenes (synthetic ones of any count, the photos) that no one holds,
+// and nothing of the user's, however it is named.
+TEST_F(DatasetTool, TheCleanUpTakesOnlyTheUnfinishedFilesOfItsOwnScenes) {
+  struct Case {
+    const char* name;
+    bool removed;
+  };
+  const Case cases[] = {
+      {".synthetic0.jpg.part-Ab12Cd", true},   {".synthetic0.json.part-Zz99Yy", true},
+      {".synthetic41.jpg.part-Ab12Cd", true},  {".fruits.json.part-Ab12Cd", true},
+      {".holiday.jpg.part-Ab12Cd", false},     {".notes.json.part-Zz99Yy", false},
+      {".config.json.part-Ab12Cd", false},     {".synthetic.jpg.part-Ab12Cd", false},
+      {".synthetic07.jpg.part-Ab12Cd", false}, {".synthetic0x.json.part-Ab12Cd", false},
+      {".synthetic0.png.part-Ab12Cd", false},  {".fruits.txt.part-Ab12Cd", false},
+  };
+  fs::create_directories(work.file("coco"));
+  for (const Case& c : cases) std::ofstream(file(c.name)) << "left here\n";
+  ProgramRun made = run("coco --count 1");
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_NE(made.out.find("removed 4 unfinished files that an interrupted run left in coco"), std::string::npos)
+      << made.out;
+  EXPECT_NE(made.out.find("\n1 image in coco\n"), std::string::npos) << made.out;
+  const std::set<std::string> left = entries(work.file("coco"));
+  for (const Case& c : cases) EXPECT_EQ(left.count(c.name) == 0, c.removed) << c.name;
+}
+
+// The folder named is something no folder can be made at: each is said by its true cause, and
+// nothing is written.
+TEST_F(DatasetTool, AFolderThatCannotBeMadeIsSaidByItsTrueCause) {
+  struct Case {
+    const char* name;
+    const char* said;
+  } cases[] = {
+      {"a link to a folder that is gone", "cannot make the folder coco: it is a symbolic link whose target is missing"},
+      {"a link that leads round in a loop",
+       "cannot make the folder coco: it is a symbolic link that leads round in a loop"},
+      {"a regular file", "cannot make the folder coco: it is a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(work.file("coco"));
+    fs::remove_all(work.file("gone"));
+    const std::string kind = c.name;
+    if (kind.find("gone") != std::string::npos) fs::create_directory_symlink(work.file("gone"), work.file("coco"));
+    else if (kind.find("loop") != std::string::npos) fs::create_symlink("coco", work.file("coco"));
+    else std::ofstream(work.file("coco")) << "the user's own\n";
+    ProgramRun refused = run("coco --count 1");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find(c.said), std::string::npos) << refused.err;
+    EXPECT_FALSE(fs::exists(work.file("gone")));
+  }
 }
 
 // Scenes of 2000 x 2000 (12 MB each as pixels): thirty of them held at once would take 360 MB,

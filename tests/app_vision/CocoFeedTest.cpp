@@ -247,6 +247,46 @@ TEST_F(CocoFeedTest, AnnotationsThatCannotBeReadAreToldOnceAndTheirImageIsNotPub
   EXPECT_EQ(published(1), std::vector<std::string>{"g-good"}) << "no image went out as one without objects";
 }
 
+// Pictures and annotation files that are no file to read: each is told with its true cause (a link
+// that leads round in a loop or to nothing is not a missing file), the picture is not published,
+// and the feed goes on.
+TEST_F(CocoFeedTest, OddFilesInAPairAreToldByTheirTrueCause) {
+  struct Case {
+    const char* name;
+    const char* odd;   // "jpg" or "json": which file of the pair is odd
+    const char* make;  // "loop", "dangling", "fifo" or "folder"
+    const char* why;
+  } cases[] = {
+      {"a-loop", "jpg", "loop", "the file is a symbolic link that leads round in a loop"},
+      {"b-dangling", "jpg", "dangling", "the file is a symbolic link whose target is missing"},
+      {"c-fifo", "jpg", "fifo", "the file is a FIFO, not a regular file"},
+      {"d-loop", "json", "loop", "d-loop.json is a symbolic link that leads round in a loop"},
+      {"e-dangling", "json", "dangling", "e-dangling.json is a symbolic link whose target is missing"},
+      {"f-fifo", "json", "fifo", "f-fifo.json is not a regular file"},
+      {"g-folder", "json", "folder", "g-folder.json is a folder"},
+  };
+  std::vector<std::string> names;
+  for (const Case& c : cases) names.push_back(c.name);
+  names.push_back("z-good");
+  writeScenes(names);
+  for (const Case& c : cases) {
+    const std::string odd = folder.file(std::string(c.name) + "." + c.odd), make = c.make;
+    std::filesystem::remove(odd);
+    if (make == "loop") std::filesystem::create_symlink(std::string(c.name) + "." + c.odd, odd);
+    else if (make == "dangling") std::filesystem::create_symlink(folder.file("gone"), odd);
+    else if (make == "fifo") ASSERT_EQ(mkfifo(odd.c_str(), 0600), 0);
+    else std::filesystem::create_directory(odd);
+  }
+  useFolder();
+  for (const Case& c : cases) {
+    post(kVSKCocoFeedNext);
+    const std::string file = std::string(c.name) + "." + c.odd;
+    EXPECT_TRUE(told("cannot read " + file + ": " + c.why)) << ::testing::PrintToString(log.lines());
+  }
+  post(kVSKCocoFeedNext);
+  EXPECT_EQ(published(1), std::vector<std::string>{"z-good"});
+}
+
 // Annotations that are no usable JSON object are told by their true cause, with its place in the
 // file, in the words the settings and layout readers use.
 TEST_F(CocoFeedTest, AnnotationsThatCannotBeUsedAreToldByTheirCauseAndPlace) {

@@ -223,7 +223,7 @@ TEST_F(LabelingViewTest, LabelNamesASampleFileCannotHoldAreLeftOutAndSaid) {
        "numbers up to 255",
        0},
       {254,
-       " holds 256 label names for qav.stream.fovl.seg: the last one is left out, as a sample file holds label "
+       " holds 256 label names for qav.stream.fovl.seg: the last 1 is left out, as a sample file holds label "
        "numbers up to 255",
        255},
   };

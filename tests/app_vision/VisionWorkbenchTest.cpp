@@ -234,4 +234,37 @@ TEST_F(VisionWorkbenchTest, CraftedImagesInTheCocoFolderAreToldAndTheProgramEnds
   EXPECT_TRUE(fs::exists(written)) << program->output();
 }
 
+// The labelling view's categories (rsc/coco.json beside the program) are a symbolic link that leads
+// round in a loop: the view says so, with the file and the cause, in its status bar and the log,
+// instead of waiting with every category unnamed. The program is copied beside resources of its
+// own, so that their file can be made such a link.
+TEST_F(VisionWorkbenchTest, ACategoriesFileThatLeadsRoundInALoopIsSaid) {
+  const fs::path beside = fs::path(work.path()) / "program";
+  fs::create_directories(beside);
+  fs::copy(fs::path(VESKO_PROGRAM).parent_path() / "rsc", beside / "rsc", fs::copy_options::recursive);
+  const fs::path categories = fs::weakly_canonical(beside / "rsc") / "coco.json";
+  fs::remove(categories);
+  fs::create_symlink("coco.json", categories);
+  fs::copy_file(VESKO_PROGRAM, beside / "vesko");
+  Ref<JSKCFrame> config = JSKCFrame::frame();
+  (void)VisionWorkbenchOpenView(*config, "ui.qav.labeling.fovl", kSegmented);
+  ASSERT_TRUE(VisionWorkbenchWriteSettings(settings.path(), *config));
+  WorkbenchProcess program(
+      (beside / "vesko").string(), {},
+      {"VESKO_CONFIG_DIR=" + settings.path(), "XDG_DATA_HOME=" + data.path(), "ASAN_OPTIONS=detect_leaks=0"});
+  ASSERT_TRUE(program.started());
+  EXPECT_TRUE(program.waitForOutput("ui.qav.labeling.fovl : the objects' categories have no names: " +
+                                    categories.string() + " is a symbolic link that leads round in a loop"))
+      << program.output();
+  ScreenRect window;
+  // The view's status line (its bottom row) holds the long message, not the short "Waiting for
+  // sample ..." (text in its right half).
+  const auto drawn = [&](const std::vector<uint8_t>& rgb) {
+    return count(rgb, window, {float(kSegmented.x + 250), float(kSegmented.y + 390), 250, 20}, colourful) > 100;
+  };
+  EXPECT_TRUE(drawn(capture("labeling-categories-loop", &window, drawn)));
+  ASSERT_TRUE(program.signal(SIGINT));
+  EXPECT_EQ(program.waitForExit(), 0) << program.output();
+}
+
 }  // namespace

@@ -79,16 +79,16 @@ protected:
 TEST_F(TimelineView, SquibsBecomeTicksAndMalformedOnesAreDroppedWithALogLine) {
   EXPECT_EQ(view->status(), "in-sync");
   squib(tickTerms(41, "[]", "[" + chunkText("a", "u1") + "]", "[]"));
-  EXPECT_EQ(view->status(), "41 - in-sync (1 ticks)");
+  EXPECT_EQ(view->status(), "41 - in-sync (1 tick)");
   ASSERT_TRUE(view->surface()->tick());
   EXPECT_EQ(view->surface()->tick()->tick(), 41u);
   squib("[42, [], [\"chunks\"]]");
-  EXPECT_EQ(view->status(), "41 - in-sync (1 ticks)") << "a bad statement changes nothing";
+  EXPECT_EQ(view->status(), "41 - in-sync (1 tick)") << "a bad statement changes nothing";
   ASSERT_FALSE(logged.empty());
   EXPECT_NE(logged.back().find("timeline : "), std::string::npos) << logged.back();
   squib(tickTerms(43, "[]", "[[a, 7], " + chunkText("b", "u2") + "]", "[]"));
   EXPECT_EQ(view->status(), "43 - in-sync (2 ticks)");
-  EXPECT_NE(logged.back().find("1 malformed chunks"), std::string::npos) << logged.back();
+  EXPECT_NE(logged.back().find("1 malformed chunk left out of tick 43"), std::string::npos) << logged.back();
 }
 
 // A tick numbered below the last one comes from a stage that began again (a solution loaded

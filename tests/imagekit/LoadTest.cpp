@@ -295,7 +295,7 @@ TEST(ImageLoad, ReadsOnlyWhatDecodingNeedsWhateverTheFileLength) {
     TempFile file(c.picture, ".jpg");
     std::filesystem::resize_file(file.path(), c.length);
     const ChildLoad loaded = loadInChild(file.path(), IMKPixelFormatBGR);
-    EXPECT_EQ(loaded.result, 0) << IMKFImageLoadFailure(loaded.result);
+    EXPECT_EQ(loaded.result, 0) << IMKFImageLoadFailure(loaded.result, file.path());
     EXPECT_EQ(loaded.width, 640u);
     EXPECT_EQ(loaded.height, 480u);
     EXPECT_GE(loaded.peakRiseKiB, 0);

@@ -263,26 +263,37 @@ TEST_F(FakeClassifier, ASampleIsReplayedOnlyOnAFrameWhoseSuperpixelsAreItsOwn) {
 // A sample file holds a label in one byte: class names past the 255th can name no object, and
 // are left out with a line that names the file and the limit.
 TEST_F(FakeClassifier, ClassNamesASampleFileCannotHoldAreLeftOutAndSaid) {
-  std::string names;
-  for (int i = 0; i < 259; ++i) names += "\"filler" + std::to_string(i) + "\", ";
-  labels(R"({"qav.stream.peri.seg": ["wrong"], "qav.stream.fovl.seg": [)" + names + R"("person", "car"]})");
-  Ref<MRKCStatement> image = savedSquares((home / "samples").string(), {{0, 4}, {1, 255}});
-  ASSERT_TRUE(image);
-  OutputCapture log;
-  attach((home / "samples").string());
-  stage.send(kChannel, {image});
-  const auto published = stage.tap->waitFor("qav.stream.labeled", 1);
-  ASSERT_EQ(published.size(), 1u);
-  EXPECT_EQ(classesOf(published[0].get()),
-            (std::vector<std::pair<uint64_t, std::string>>{{0, "filler3"}, {1, "filler254"}}));
-  const std::string line = "qav.fake : " + (home / "rsc" / "labels.json").string() +
-                           " holds 261 class names for qav.stream.fovl.seg: the last 6 are left out, as a sample "
-                           "file holds label numbers up to 255";
-  EXPECT_TRUE(logged(log, line)) << ::testing::PrintToString(log.lines());
+  struct Case {
+    int fillers;        // names before "person" and "car"
+    const char* at255;  // the class of label 255
+    const char* said;   // how many are left out
+  } cases[] = {
+      {259, "filler254", "holds 261 class names for qav.stream.fovl.seg: the last 6 are left out"},
+      {254, "person", "holds 256 class names for qav.stream.fovl.seg: the last 1 is left out"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    std::string names;
+    for (int i = 0; i < c.fillers; ++i) names += "\"filler" + std::to_string(i) + "\", ";
+    labels(R"({"qav.stream.peri.seg": ["wrong"], "qav.stream.fovl.seg": [)" + names + R"("person", "car"]})");
+    Ref<MRKCStatement> image = savedSquares((home / "samples").string(), {{0, 4}, {1, 255}});
+    ASSERT_TRUE(image);
+    OutputCapture log;
+    VisionStage own{{"qav.stream.labeled", kChannel}};
+    attach(own, (home / "samples").string(), kChannel);
+    own.send(kChannel, {image});
+    const auto published = own.tap->waitFor("qav.stream.labeled", 1);
+    ASSERT_EQ(published.size(), 1u);
+    EXPECT_EQ(classesOf(published[0].get()),
+              (std::vector<std::pair<uint64_t, std::string>>{{0, "filler3"}, {1, c.at255}}));
+    const std::string line = "qav.fake : " + (home / "rsc" / "labels.json").string() + " " + c.said +
+                             ", as a sample file holds label numbers up to 255";
+    EXPECT_TRUE(logged(log, line)) << ::testing::PrintToString(log.lines());
 
-  Ref<JSKCFrame> file = QAVFFakeClassifierReadJSON((home / "rsc" / "labels.json").c_str());
-  ASSERT_TRUE(file);
-  EXPECT_EQ(QAVFFakeClassifierClassTable(*file)[kChannel].size(), 255u);
+    Ref<JSKCFrame> file = QAVFFakeClassifierReadJSON((home / "rsc" / "labels.json").c_str());
+    ASSERT_TRUE(file);
+    EXPECT_EQ(QAVFFakeClassifierClassTable(*file)[kChannel].size(), 255u);
+  }
 }
 
 TEST_F(FakeClassifier, ASampleSavedAgainIsReplayedWithItsNewLabels) {

@@ -1,6 +1,7 @@
 // The projector: "inject" and "repeat" queries, background loads, and what it publishes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -133,22 +134,31 @@ TEST_F(ProjectorTest, FailedLoadsAreToldAndAnsweredAsFailed) {
   // The header of a 10 000 x 8 000 RGB PNG, then junk image data: refused on its header alone.
   std::ofstream(huge, std::ios::binary) << std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\x27\x10\0\0\x1F\x40\x08\x02\0\0\0", 29)
                                         << std::string("\xA2\x2E\x16\xB2", 4) << std::string("\0\0\0\x08IDAT", 8) << "junkjunk";
+  // Names that lead to no file to read: each is said by its true cause, not as a missing file.
+  const std::string loop = folder.file("loop.png"), dangling = folder.file("dangling.png"),
+                    fifo = folder.file("fifo.png");
+  std::filesystem::create_symlink("loop.png", loop);
+  std::filesystem::create_symlink(folder.file("gone.png"), dangling);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::string tooLarge = "it has more than 25000000 pixels, the most an image may have";
   // A progressive JPEG whose refinement scan is repeated: 101 scans in 1 KB.
   const std::string manyScans = folder.file("scans.jpg");
   ASSERT_TRUE(writeCraftedImage("jpeg-101-scans.bin", manyScans));
-  const std::string undecodable = "it is no JPEG or PNG image that can be decoded (or no regular file)";
+  const std::string undecodable = "it is no JPEG or PNG image that can be decoded";
   struct Case {
     std::string path;
     std::string reason;  // empty: loads
   } cases[] = {
       {folder.file("missing.png"), "the file does not exist"},
       {"", "the file does not exist"},
+      {loop, "the file is a symbolic link that leads round in a loop"},
+      {dangling, "the file is a symbolic link whose target is missing"},
+      {fifo, "the file is a FIFO, not a regular file"},
       {junk, undecodable},
       {bad, undecodable},
       {huge, tooLarge},
       {manyScans, "it has more than 100 scans, the most a JPEG image may have"},
-      {folder.path(), undecodable},
+      {folder.path(), "the file is a folder, not a regular file"},
       {good, ""},
   };
   for (const char* format : {"rgb", "rgba", "bgr", "bgra"}) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "framework/core/LLKFFiles.h"
+#include "framework/core/LLKFFormat.h"
 #include "framework/core/LLKFLog.h"
 #include "framework/substrate/MRKCString.h"
 #include "framework/substrate/MRKCSubstrate.h"
@@ -71,10 +72,9 @@ void QAVCFakeClassifier::onActionCompleted(QAVCFakeClassifierActionLoad* action)
     return;
   }
   for (const auto& [channel, count] : longer)
-    LLKFLog(
-        "%s : %s holds %zu class names for %s: the last %zu are left out, as a sample file holds label numbers "
-        "up to %u",
-        label().c_str(), file.c_str(), count, channel.c_str(), count - kVSKLargestLabel, kVSKLargestLabel);
+    LLKFLog("%s : %s holds %zu class names for %s: the last %s left out, as a sample file holds label numbers up to %u",
+            label().c_str(), file.c_str(), count, channel.c_str(),
+            LLKFCountText(count - kVSKLargestLabel, "is", "are").c_str(), kVSKLargestLabel);
   std::lock_guard lock(mutex_);
   classes_ = std::move(classes);
   classesRead_ = true;

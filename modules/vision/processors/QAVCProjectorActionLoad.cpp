@@ -14,7 +14,7 @@ const char* QAVCProjectorActionLoad::failure() const {
     case -1:
       return "the load did not run";
     default:
-      return IMKFImageLoadFailure(outcome_);
+      return failure_.empty() ? nullptr : failure_.c_str();
   }
 }
 
@@ -22,7 +22,10 @@ void QAVCProjectorActionLoad::onExecute() {
   Ref<LLKCData> data;
   uint32_t width = 0, height = 0;
   outcome_ = IMKFImageLoadFromFile(path_.c_str(), format_, &data, &width, &height);
-  if (outcome_ != IMKResultDone) return;
+  if (outcome_ != IMKResultDone) {
+    failure_ = IMKFImageLoadFailure(outcome_, path_.c_str());
+    return;
+  }
   data_ = std::move(data);
   width_ = width;
   height_ = height;

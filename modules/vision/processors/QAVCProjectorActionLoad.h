@@ -31,6 +31,7 @@ private:
   std::string path_;
   uint32_t format_;
   int outcome_ = -1;
+  std::string failure_;  // why the load failed, said when it ran
   Ref<LLKCData> data_;
   uint32_t width_ = 0;
   uint32_t height_ = 0;

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -85,6 +86,10 @@ Object shapeIn(cv::Rect cell, int index, cv::RNG& rng) {
   return object;
 }
 
+// The name of the one photo, fruits.jpg of opencv-doc.
+constexpr std::string_view kFruits = "fruits";
+constexpr std::string_view kSynthetic = "synthetic";
+
 }  // namespace
 
 nlohmann::ordered_json annotate(const std::vector<Object>& objects) {
@@ -120,7 +125,7 @@ bool eachSynthetic(uint32_t count, int width, int height, uint32_t seed, const s
   cv::RNG rng(seed);
   for (uint32_t s = 0; s < count; ++s) {
     Scene scene;
-    scene.name = "synthetic" + std::to_string(s);
+    scene.name = std::string(kSynthetic) + std::to_string(s);
     scene.bgr = background(width, height, rng);
     // Shapes sit in the cells of a 3 x 2 grid; some cells stay empty.
     const int columns = 3, rows = 2;
@@ -191,8 +196,18 @@ std::vector<Scene> photos() {
   if (IMKFImageLoadFromFile((data + "/fruits.jpg").c_str(), IMKPixelFormatBGR, &pixels, &width, &height) != 0)
     return scenes;
   const cv::Mat bgr = cv::Mat(int(height), int(width), CV_8UC3, pixels->bytes()).clone();
-  scenes.push_back({"fruits", bgr, fruits, annotate(fruits)});
+  scenes.push_back({std::string(kFruits), bgr, fruits, annotate(fruits)});
   return scenes;
+}
+
+bool isSceneFileName(std::string_view name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || (name.substr(dot) != ".jpg" && name.substr(dot) != ".json")) return false;
+  const std::string_view scene = name.substr(0, dot);
+  if (scene == kFruits) return true;
+  const std::string_view number = scene.substr(std::min(scene.size(), kSynthetic.size()));
+  return scene.starts_with(kSynthetic) && !number.empty() && (number == "0" || number[0] != '0') &&
+         std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::vector<std::string> filesOf(const std::string& folder, const std::string& name) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -48,6 +49,10 @@ std::vector<Scene> photos();
 
 // The annotation object of the scene's objects: one group per object.
 nlohmann::ordered_json annotate(const std::vector<Object>& objects);
+
+// Whether the file name is one of a scene's that the dataset writes: "<scene>.jpg" or
+// "<scene>.json" of a synthetic scene ("synthetic<n>", n without leading zeros) or of a photo.
+bool isSceneFileName(std::string_view name);
 
 // The file names of a scene in the folder: "<folder>/<name>.jpg" and "<folder>/<name>.json".
 std::vector<std::string> filesOf(const std::string& folder, const std::string& name);

@@ -1,7 +1,23 @@
 #pragma once
-// Files that belong together (a picture and its annotations) written so that a failure leaves
-// every one of them as it was: all are written beside their places first, and only when every one
-// is whole are they renamed into them.
+// Files that belong together (a picture and its annotations) replaced together: whether a write
+// fails or its run is ended at any step (by any signal, kill -9 among them), the places hold all the
+// old files or all the new ones once the next run has begun, never some of each.
+//
+// The protocol, for files F1..Fn to be put in places P1..Pn of one folder:
+//  1. each Fi is written and flushed under a hidden name beside Pi;
+//  2. what is in each Pi gets a second hidden name (a hard link: it stays in Pi too);
+//  3. a journal beside P1 records each place with its second name (or that it was empty), then
+//     "whole", and is flushed: from here the old files can always be put back;
+//  4. each Fi is renamed into Pi;
+//  5. the journal is removed: from here the new files stand;
+//  6. the second names are removed.
+// A whole journal found later means the run ended in 3 to 5: the old files are put back from their
+// second names (a place that was empty is emptied) and the journal removed. A journal without its
+// "whole" line means the run ended before 4, when no place had changed: it is removed. The hidden
+// files of 1 and 2 are named as the core kit names its temporary files (LLKFWriteLeftoverName),
+// and are locked while their writer lives, so that LLKFRemoveWriteLeftoversIn clears what a run
+// left once no journal names it; a journal is locked by its writer in the same way.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,12 +29,24 @@ struct PlannedFile {
   std::string_view bytes;
 };
 
-// Writes every file beside its place, under a hidden name as the core kit names its temporary files
-// (LLKFRemoveWriteLeftoversIn clears what a killed run left; a file there keeps its mode), and then renames each into
-// its place; a symbolic link in a place is replaced, never written through. While the renames run, what was in each
-// place is kept under a second name, so that a rename that fails puts back the ones done before it. False, with
-// "<path>: <system error>" in *why, when any file cannot be written or put in place; what was in the places is then as
-// it was, and nothing is left beside them.
+// Puts the files in their places as the protocol above says; a symbolic link in a place is
+// replaced, never written through, and a regular file there gives its mode to the new one. False,
+// with "<path>: <system error>" in *why, when any file cannot be written or put in place; what was
+// in the places is then put back (and should that fail too, *why says so, and the journal is kept
+// for the next run to put it back).
 bool writeFilesTogether(const std::vector<PlannedFile>& files, std::string* why);
+
+// What restoreFilesTogether found.
+struct Restored {
+  size_t sets = 0;                    // sets of files put back as they were before a run ended
+  std::vector<std::string> problems;  // each journal left standing, and why: in use by a live run,
+                                      // could not be put back, or names what no write makes
+};
+
+// Step 3's journals in the folder, for places whose names owned takes: each whole one put back,
+// each cut short removed. A journal whose entries name another folder, a place owned does not
+// take, or a second name that is not a hidden file of its place, is left alone and said. While a
+// journal stands, the hidden files beside its places must stay.
+Restored restoreFilesTogether(const std::string& folder, const std::function<bool(std::string_view)>& owned);
 
 }  // namespace dataset

@@ -2,15 +2,20 @@
 // Writes the synthetic scenes (and, with --photos, the annotated opencv-doc photos) into FOLDER
 // as a COCO-style dataset folder: "<name>.jpg" with "<name>.json" beside it. Each scene is written
 // as it is made, so memory does not grow with the count.
+#include <sys/stat.h>
+
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
 #include "framework/core/LLKFFiles.h"
+#include "framework/core/LLKFFormat.h"
 #include "tests/support/dataset/Dataset.h"
+#include "tests/support/dataset/FilesTogether.h"
 
 namespace {
 
@@ -59,11 +64,17 @@ std::optional<Request> readOptions(int argc, char** argv, std::string* problem) 
     *problem = option + " takes " + takes + ", not \"" + value + "\"";
     return std::nullopt;
   };
+  std::set<std::string> given;
   for (int i = 2; i < argc; ++i) {
     const std::string option = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     if (!option.starts_with("-")) {
       *problem = "one folder at most: " + request.folder + ", then " + option;
+      return std::nullopt;
+    }
+    // A second value is a slip, not a change of mind: which one was meant cannot be known.
+    if (!given.insert(option).second) {
+      *problem = option + " is given twice";
       return std::nullopt;
     }
     if (option == "--photos") {
@@ -110,6 +121,18 @@ std::string firstObstacle(const Request& request, const std::vector<dataset::Sce
   return {};
 }
 
+// The folder made (with the folders above it) or there; else why not, by its true cause.
+std::string madeFolder(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (!error) return {};
+  if (std::string cause = LLKFBrokenLinkCause(folder.c_str()); !cause.empty()) return "it " + cause;
+  struct stat status {};
+  if (stat(folder.c_str(), &status) == 0 && !S_ISDIR(status.st_mode))
+    return "it is " + LLKFFileKindText(status.st_mode);
+  return error.message();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,9 +156,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", argv[0], why.c_str());
     return 1;
   };
-  std::error_code error;
-  std::filesystem::create_directories(request->folder, error);
-  if (error) return fail("cannot make the folder " + request->folder + ": " + error.message());
+  if (std::string why = madeFolder(request->folder); !why.empty())
+    return fail("cannot make the folder " + request->folder + ": " + why);
   std::vector<dataset::Scene> photos;
   if (request->withPhotos) {
     photos = dataset::photos();
@@ -144,17 +166,26 @@ int main(int argc, char** argv) {
   // Refused before anything is written: a pipe would be waited on for ever, a device written to.
   if (std::string obstacle = firstObstacle(*request, photos); !obstacle.empty())
     return fail(obstacle + "; nothing is written");
-  // What a killed run left beside the scenes goes: only the hidden files of a scene's write, named
-  // and unlocked as those, never a file of the user's.
-  const auto scenes = [](std::string_view name) { return name.ends_with(".jpg") || name.ends_with(".json"); };
-  if (const size_t removed = LLKFRemoveWriteLeftoversIn(request->folder.c_str(), scenes))
-    std::printf("removed %zu unfinished %s that an interrupted run left in %s\n", removed,
-                removed == 1 ? "file" : "files", request->folder.c_str());
+  // A scene that a run ended while it was replaced is put back whole first; then what such runs
+  // left beside the scenes goes: only the hidden files of a scene's write, never a file of the
+  // user's, nor one that a scene still needs.
+  const dataset::Restored restored = dataset::restoreFilesTogether(request->folder, dataset::isSceneFileName);
+  if (!restored.problems.empty()) {
+    for (const std::string& standing : restored.problems) std::fprintf(stderr, "%s: %s\n", argv[0], standing.c_str());
+    return fail("the scenes above are left as they are; nothing is written");
+  }
+  if (restored.sets)
+    std::printf("put back %s that an interrupted run left half replaced in %s\n",
+                LLKFCountText(restored.sets, "scene", "scenes").c_str(), request->folder.c_str());
+  if (const size_t removed = LLKFRemoveWriteLeftoversIn(request->folder.c_str(), dataset::isSceneFileName))
+    std::printf("removed %s that an interrupted run left in %s\n",
+                LLKFCountText(removed, "unfinished file", "unfinished files").c_str(), request->folder.c_str());
   std::string why;
   auto write = [&](dataset::Scene&& scene) { return dataset::writeScene(scene, request->folder, &why); };
   if (!dataset::eachSynthetic(request->count, request->width, request->height, request->seed, write) ||
       !dataset::write(photos, request->folder, &why))
     return fail(why);
-  std::printf("%zu images in %s\n", request->count + photos.size(), request->folder.c_str());
+  std::printf("%s in %s\n", LLKFCountText(request->count + photos.size(), "image", "images").c_str(),
+              request->folder.c_str());
   return 0;
 }
