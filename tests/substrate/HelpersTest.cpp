@@ -136,16 +136,18 @@ TEST(Helpers, CoreKitJSONFramesDecodeAlike) {
       R"J({"file_name": "a.jpg", "id": 7, "neg": -1, "area": 2.5, "crowd": false, "bbox": [1, 2], "none": null})J");
   EXPECT_EQ(frame->compareTo(MRKFJSONDecodeFrame(nlohmann::ordered_json::parse(text), kMRKJSONStrings).get()), 0);
   EXPECT_FALSE(MRKFJSONDecodeFrame(static_cast<const JSKCFrame*>(nullptr), 0, &error));
-  // Both hold terms to the same depth, the top object counted: 256 levels are taken, 257 refused.
+  // Both hold terms to the same depth, the top object counted: 256 levels are taken, 257 refused
+  // (the kit's reader refuses them already, as it reads).
   for (int levels : {256, 257}) {
     const std::string deep = "{\"k\": " + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
     std::string kit, plain;
+    EXPECT_EQ(static_cast<bool>(MRKFJSONDecodeFrame(nlohmann::ordered_json::parse(deep), 0, &plain)), levels == 256)
+        << levels << plain;
     Ref<JSKCFrame> read = JSKCReader::reader()->readFromString(deep);
-    ASSERT_TRUE(read) << levels;
-    const bool taken = static_cast<bool>(MRKFJSONDecodeFrame(read.get(), 0, &kit));
-    EXPECT_EQ(taken, static_cast<bool>(MRKFJSONDecodeFrame(nlohmann::ordered_json::parse(deep), 0, &plain))) << levels;
-    EXPECT_EQ(taken, levels == 256) << kit;
-    EXPECT_EQ(kit, plain);
+    EXPECT_EQ(static_cast<bool>(read), levels == 256) << levels;
+    if (read) {
+      EXPECT_TRUE(MRKFJSONDecodeFrame(read.get(), 0, &kit)) << kit;
+    }
   }
 }
 
