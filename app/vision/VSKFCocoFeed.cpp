@@ -3,10 +3,8 @@
 #include <sys/stat.h>
 
 #include "framework/core/JSKCReader.h"
-#include "framework/core/JSKFParse.h"
 #include "framework/core/LLKFFiles.h"
 #include "framework/core/LLKFRandom.h"
-#include "framework/substrate/MRKCReader.h"
 #include "framework/substrate/MRKFTerms.h"
 
 Ref<LLKCFSFile> VSKFCocoFeedViewNextFileWithExtension(LLKCFSFolder& folder, const char* extension, bool random) {
@@ -49,11 +47,7 @@ Ref<MRKCFrame> VSKFCocoFeedDecodeAnnotations(std::string_view text, std::string*
   }
   std::string error;
   Ref<MRKCFrame> frame = MRKFJSONDecodeFrame(json.get(), kMRKJSONStrings, &error);
-  if (frame || !why) return frame;
-  // The reader takes 256 levels below the top object, terms 256 counting it: a list or object on
-  // the level between is refused in the reader's words, with its place.
-  const std::string deep = JSKFPlaceOfContainerDeeperThan(text, MRKCReader::kMaxDepth - 1);
-  if (!deep.empty()) *why = "nests deeper than " + std::to_string(MRKCReader::kMaxDepth) + " levels at " + deep;
-  else *why = "cannot be decoded: " + (error.empty() ? std::string("out of memory") : error);
+  // The reader refuses what nests deeper than terms may, with its place, before it gets here.
+  if (!frame && why) *why = "cannot be decoded: " + (error.empty() ? std::string("out of memory") : error);
   return frame;
 }

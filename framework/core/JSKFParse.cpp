@@ -226,8 +226,3 @@ bool JSKFParseOrdered(std::string_view text, nlohmann::ordered_json* out, JSKDup
     return false;
   }
 }
-
-std::string JSKFPlaceOfContainerDeeperThan(std::string_view text, unsigned maxDepth) {
-  const size_t at = firstContainerDeeperThan(text, maxDepth);
-  return at < text.size() ? placeOf(text, at) : std::string();
-}

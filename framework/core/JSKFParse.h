@@ -25,7 +25,3 @@ enum class JSKDuplicateKeys {
                                     std::string* error, unsigned maxDepth = std::numeric_limits<unsigned>::max(),
                                     std::vector<std::string>* repeated = nullptr);
 
-// Where the first array or object that stands deeper than maxDepth levels below the top one opens,
-// "line L, column C", in text that parses; empty when none does. Terms count the top object as a
-// level of its own, so a reader whose documents become terms places with it what they refuse.
-std::string JSKFPlaceOfContainerDeeperThan(std::string_view text, unsigned maxDepth);
