@@ -40,6 +40,18 @@ void readSource(png_structp png, png_bytep out, size_t count) {
   source.at += count;
 }
 
+// libpng allocates an ancillary chunk (text, a colour profile) whole, at the length its header
+// says, before it reads a byte of it: a crafted length would take gigabytes for a file that ends at
+// once. Nothing it needs for the largest image allowed (a row of 16-bit RGBA, its zlib window) comes
+// near this bound; an allocation past it fails as libpng's out-of-memory does, and the file is
+// refused.
+constexpr png_alloc_size_t kLargestLibpngAllocation = 256u << 20;
+
+png_voidp boundedMalloc(png_structp, png_alloc_size_t size) {
+  return size > kLargestLibpngAllocation ? nullptr : std::malloc(size);
+}
+void libpngFree(png_structp, png_voidp memory) { std::free(memory); }
+
 // The caller says what went wrong and names the file; libpng's own words would only be noise.
 void onError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void onWarning(png_structp, png_const_charp) {}
@@ -91,7 +103,8 @@ int IMKFDecodePNG(const IMKTEncodedSource& source, int channels, uint8_t** pixel
   Reading reading;
   reading.source = {source, 0};
   reading.channels = channels;
-  reading.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
+  reading.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning, nullptr, boundedMalloc,
+                                         libpngFree);
   if (!reading.png) return IMKResultNoMemory;
   reading.info = png_create_info_struct(reading.png);
   if (reading.info) readImage(reading);
