@@ -3,7 +3,42 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <jpeglib.h>
+
+namespace {
+
+// Compresses height rows of width pixels into memory; configure sets the coding after libjpeg's
+// defaults (quality, sampling, the scans) and rowAt gives each row's samples.
+Bytes compress(uint32_t width, uint32_t height, int components, J_COLOR_SPACE space,
+               const std::function<void(jpeg_compress_struct&)>& configure,
+               const std::function<const uint8_t*(uint32_t)>& rowAt) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long outSize = 0;
+  jpeg_mem_dest(&info, &out, &outSize);
+  info.image_width = width;
+  info.image_height = height;
+  info.input_components = components;
+  info.in_color_space = space;
+  jpeg_set_defaults(&info);
+  configure(info);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row = const_cast<JSAMPLE*>(rowAt(info.next_scanline));
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  Bytes jpeg(out, out + outSize);
+  jpeg_destroy_compress(&info);
+  std::free(out);
+  return jpeg;
+}
+
+}  // namespace
 
 Bytes makeTestPicture(uint32_t width, uint32_t height) {
   Bytes rgb(size_t{width} * height * 3);
@@ -35,36 +70,20 @@ Bytes encodeJPEG(const Bytes& rgb, uint32_t width, uint32_t height, const JPEGOp
       input[4 * i + 3] = static_cast<uint8_t>(128 + (i * 13) % 128);
     }
   }
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long outSize = 0;
-  jpeg_mem_dest(&info, &out, &outSize);
-  info.image_width = width;
-  info.image_height = height;
-  info.input_components = grey ? 1 : cmyk ? 4 : 3;
-  info.in_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, options.quality, TRUE);
-  info.optimize_coding = options.optimizeTables ? TRUE : FALSE;
-  if (!grey && !cmyk) {
-    const int factor = options.sampling == Sampling::s420 ? 2 : 1;
-    info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = factor;
-  }
-  if (options.progressive) jpeg_simple_progression(&info);
-  jpeg_start_compress(&info, TRUE);
-  const size_t stride = size_t{width} * info.input_components;
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW row = &input[info.next_scanline * stride];
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  Bytes jpeg(out, out + outSize);
-  jpeg_destroy_compress(&info);
-  std::free(out);
-  return jpeg;
+  const int components = grey ? 1 : cmyk ? 4 : 3;
+  const size_t stride = size_t{width} * components;
+  return compress(
+      width, height, components, grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB,
+      [&](jpeg_compress_struct& info) {
+        jpeg_set_quality(&info, options.quality, TRUE);
+        info.optimize_coding = options.optimizeTables ? TRUE : FALSE;
+        if (!grey && !cmyk) {
+          const int factor = options.sampling == Sampling::s420 ? 2 : 1;
+          info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = factor;
+        }
+        if (options.progressive) jpeg_simple_progression(&info);
+      },
+      [&](uint32_t y) { return &input[y * stride]; });
 }
 
 Bytes referenceDecode(const Bytes& jpeg, int colorSpace, DCT dct) {
@@ -103,37 +122,21 @@ Bytes withoutHuffmanTables(const Bytes& jpeg) {
 }
 
 Bytes progressiveWithRepeatedScans(uint32_t width, uint32_t height, int scans) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long outSize = 0;
-  jpeg_mem_dest(&info, &out, &outSize);
-  info.image_width = width;
-  info.image_height = height;
-  info.input_components = 1;
-  info.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&info);
   // The DC in one scan, the AC coefficients in two: all but their last bit, then that bit.
   static const jpeg_scan_info script[3] = {
       {1, {0}, 0, 0, 0, 0},
       {1, {0}, 1, 63, 0, 1},
       {1, {0}, 1, 63, 1, 0},
   };
-  info.scan_info = script;
-  info.num_scans = 3;
-  info.optimize_coding = TRUE;
-  jpeg_start_compress(&info, TRUE);
   const Bytes row(width, 128);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW rows[1] = {const_cast<JSAMPLE*>(row.data())};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  Bytes jpeg(out, out + outSize);
-  jpeg_destroy_compress(&info);
-  std::free(out);
+  Bytes jpeg = compress(
+      width, height, 1, JCS_GRAYSCALE,
+      [](jpeg_compress_struct& info) {
+        info.scan_info = script;
+        info.num_scans = 3;
+        info.optimize_coding = TRUE;
+      },
+      [&](uint32_t) { return row.data(); });
 
   // The last scan runs from its start-of-scan marker to the end-of-image marker; entropy-coded
   // data never holds a marker, so the last 0xFF 0xDA is its start.
