@@ -42,14 +42,11 @@ TEST_F(LabelingWorkbenchTest, TheClassifierReplaysNoLabellingOfAnotherPictureOfT
   ASSERT_EQ(first[0].name, second[0].name);
   const std::string name = first[0].name, file = samples() + "/" + name + ".bin";
 
-  std::unique_ptr<WorkbenchProcess> program = start(first, true);
-  ASSERT_TRUE(WorkbenchClick(kNext.x, kNext.y));
-  ASSERT_TRUE(program->waitForOutput("cocofeed : no more images")) << program->output();
-  quit(*program);
+  ASSERT_NO_FATAL_FAILURE(saveAutomatically(first));
   std::string saved;
   ASSERT_TRUE(LLKFReadFile(file.c_str(), saved)) << "the first picture saved automatically";
 
-  program = start(second, true);
+  std::unique_ptr<WorkbenchProcess> program = start(second, true);
   ASSERT_TRUE(WorkbenchClick(kNext.x, kNext.y));
   const std::string mapped = ", as mapped: " + name + ".bin is kept, its superpixels are not this frame's";
   ASSERT_TRUE(program->waitForOutput(mapped)) << program->output();

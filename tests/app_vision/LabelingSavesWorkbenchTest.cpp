@@ -157,14 +157,11 @@ TEST_F(LabelingSavesTest, AnotherPictureOfTheSameNameIsShownAsMappedAndSavedOnly
   ASSERT_EQ(first[0].name, second[0].name);
   const std::string name = first[0].name, file = samples() + "/" + name + ".bin";
 
-  std::unique_ptr<WorkbenchProcess> program = start(first, true);
-  ASSERT_TRUE(WorkbenchClick(kNext.x, kNext.y));
-  ASSERT_TRUE(program->waitForOutput("cocofeed : no more images")) << program->output();
-  quit(*program);
+  ASSERT_NO_FATAL_FAILURE(saveAutomatically(first));
   const std::string firstBytes = bytesOf(file);
   ASSERT_FALSE(firstBytes.empty()) << "the first picture saved automatically";
 
-  program = start(second, true);
+  std::unique_ptr<WorkbenchProcess> program = start(second, true);
   ASSERT_TRUE(WorkbenchClick(kNext.x, kNext.y));
   EXPECT_TRUE(program->waitForOutput(", as mapped: " + name + ".bin is kept, its superpixels are not this frame's"))
       << program->output();

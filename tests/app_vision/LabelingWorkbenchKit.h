@@ -172,6 +172,13 @@ protected:
     return program;
   }
   std::string samples() const { return data.path() + "/vesko/qav/fovl"; }
+  // The scenes fed with automatic save on, each saved as "next" leaves it, and the program ended.
+  void saveAutomatically(const std::vector<dataset::Scene>& scenes) {
+    std::unique_ptr<WorkbenchProcess> program = start(scenes, true);
+    ASSERT_TRUE(WorkbenchClick(kNext.x, kNext.y));
+    ASSERT_TRUE(program->waitForOutput("cocofeed : no more images")) << program->output();
+    quit(*program);
+  }
   // Ended as Ctrl-C ends it, cleanly.
   void quit(WorkbenchProcess& program) {
     ASSERT_TRUE(program.signal(SIGINT));
