@@ -65,11 +65,24 @@ public:
     ASSERT_TRUE(program.signal(SIGTERM));
     EXPECT_EQ(program.waitForExit(), 0) << program.output();
   }
+  // The pixels around a point of the window, where a row or a button a click opens is drawn.
+  ScreenRect aroundRect(const At& at) const { return {window.x + at.x - 20, window.y + at.y - 5, 60, 10}; }
+  std::vector<uint8_t> around(const At& at) const { return WorkbenchGrab(aroundRect(at)); }
+  // Waits until the window shows something new around the point, as a hand on a slow machine waits
+  // for the menu or dialog its click opened before it clicks there.
+  bool drawnAnew(const At& at, const std::vector<uint8_t>& before) const {
+    return WorkbenchGrabUntil(aroundRect(at), [&](const std::vector<uint8_t>& rgb) { return rgb != before; }) != before;
+  }
+
   // Commands › Reset data path, ".." from the data folder in use (the other one, inside the
   // default data folder) and "Select": the default data folder, where the hand labelling is.
   void resetDataPath(WorkbenchProcess& program) {
+    std::vector<uint8_t> before = around(kResetDataPath);
     ASSERT_TRUE(WorkbenchClick(kCommands.x, kCommands.y));
+    ASSERT_TRUE(drawnAnew(kResetDataPath, before)) << "the Commands menu";
+    before = around(kUp);
     ASSERT_TRUE(WorkbenchClick(kResetDataPath.x, kResetDataPath.y));
+    ASSERT_TRUE(drawnAnew(kUp, before)) << "the data folder dialog";
     ASSERT_TRUE(WorkbenchDoubleClick(kUp.x, kUp.y));
     (void)shot("keeps-reset-dialog-up", {});
     ASSERT_TRUE(WorkbenchClick(kSelect.x, kSelect.y));
