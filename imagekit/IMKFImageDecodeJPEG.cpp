@@ -54,6 +54,15 @@ void stopPastLargestScans(j_common_ptr info) {
   std::longjmp(IMKFJPEGErrorsOf(info).jump, 1);
 }
 
+static_assert(kIMKLargestJPEGSide == JPEG_MAX_DIMENSION, "the side libjpeg decodes");
+
+// Why libjpeg gave up on the stream: the side it cannot decode (said as too many pixels when they
+// are, the first bound the image passes), else a stream that cannot be decoded.
+int refusal(const jpeg_decompress_struct& info) {
+  if (info.err->msg_code != JERR_IMAGE_TOO_BIG) return IMKResultUndecodable;
+  return IMKFImageHasTooManyPixels(info.image_width, info.image_height) ? IMKResultTooLarge : IMKResultSideTooLong;
+}
+
 // Where IMKFImageConvertFromMPEG wants the rows: its caller's buffer, for the size it expects.
 struct CallerBuffer {
   uint8_t* dst;
@@ -82,8 +91,9 @@ int IMKFDecodeJPEG(const IMKTEncodedSource& source, const char* reader, int colo
   info.err = IMKFJPEGErrorsInit(&errors, reader, source.name);
   errors.manager.emit_message = emitMessage;
   if (setjmp(errors.jump)) {
+    const int result = scans.passed ? IMKResultTooManyScans : refusal(info);
     jpeg_destroy_decompress(&info);
-    return scans.passed ? IMKResultTooManyScans : IMKResultUndecodable;
+    return result;
   }
 
   jpeg_create_decompress(&info);

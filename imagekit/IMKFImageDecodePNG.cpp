@@ -1,6 +1,7 @@
 // PNG decoding on libpng. libpng reports fatal errors by a long jump back to the setjmp of the
 // reading step, so between them there are only C frames and trivially destructible locals; what
 // must outlive the jump lives in the caller's record.
+#include "imagekit/IMKDecoderLog.h"
 #include "imagekit/IMKFImageFormat.h"
 #include "imagekit/IMKPNGDecoding.h"
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <png.h>
+#include <string>
 
 namespace {
 
@@ -21,7 +23,9 @@ struct Reading {
   png_structp png = nullptr;
   png_infop info = nullptr;
   Source source{};
+  const char* reader = nullptr;
   int channels = 0;
+  int warnings = 0;
   int result = IMKResultUndecodable;
   uint8_t* pixels = nullptr;
   png_bytep* rows = nullptr;
@@ -54,7 +58,28 @@ void libpngFree(png_structp, png_voidp memory) { std::free(memory); }
 
 // The caller says what went wrong and names the file; libpng's own words would only be noise.
 void onError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void onWarning(png_structp, png_const_charp) {}
+
+// libpng warns of what it passes over and decodes on without: a damaged transparency chunk, for
+// one, is dropped and the picture loads opaque. Said in the log, as the JPEG reader says its
+// warnings; a crafted file of a million damaged chunks logs the first few and their count.
+constexpr int kMostLoggedWarnings = 8;
+
+void onWarning(png_structp png, png_const_charp text) {
+  Reading& reading = *static_cast<Reading*>(png_get_error_ptr(png));
+  if (++reading.warnings <= kMostLoggedWarnings) IMKFDecoderLog(reading.reader, reading.source.encoded.name, text);
+}
+
+void logUnloggedWarnings(const Reading& reading) {
+  if (reading.warnings <= kMostLoggedWarnings) return;
+  const std::string more = std::to_string(reading.warnings - kMostLoggedWarnings) + " more warnings";
+  IMKFDecoderLog(reading.reader, reading.source.encoded.name, more.c_str());
+}
+
+// Only the kit's own bound on an image's size refuses a picture: libpng's default of 1 000 000
+// pixels a side would refuse a valid 1 000 001 x 24 one. Its bounds on ancillary chunks (how many
+// are kept, how large one may inflate to) stay: past them a chunk is dropped with a warning, never
+// the picture.
+void setLimits(png_structp png) { png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX); }
 
 // Reads the header, checks the size and decodes the rows into reading.pixels.
 void readImage(Reading& reading) {
@@ -62,6 +87,7 @@ void readImage(Reading& reading) {
   png_structp png = reading.png;
   png_infop info = reading.info;
   png_set_read_fn(png, &reading.source, readSource);
+  setLimits(png);
   png_read_info(png, info);
   png_uint_32 width = 0, height = 0;
   int depth = 0, colourType = 0;
@@ -95,21 +121,24 @@ void readImage(Reading& reading) {
 
 }  // namespace
 
-int IMKFDecodePNG(const IMKTEncodedSource& source, int channels, uint8_t** pixels, uint32_t* width, uint32_t* height) {
+int IMKFDecodePNG(const IMKTEncodedSource& source, const char* reader, int channels, uint8_t** pixels, uint32_t* width,
+                  uint32_t* height) {
   // libpng checks the signature of a file itself as it reads it.
   if (source.empty() || (!source.file && !IMKFLooksLikePNG(source.bytes, source.length)) ||
       (channels != 3 && channels != 4))
     return IMKResultUndecodable;
   Reading reading;
   reading.source = {source, 0};
+  reading.reader = reader;
   reading.channels = channels;
-  reading.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning, nullptr, boundedMalloc,
+  reading.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &reading, onError, onWarning, nullptr, boundedMalloc,
                                          libpngFree);
   if (!reading.png) return IMKResultNoMemory;
   reading.info = png_create_info_struct(reading.png);
   if (reading.info) readImage(reading);
   else reading.result = IMKResultNoMemory;
   png_destroy_read_struct(&reading.png, reading.info ? &reading.info : nullptr, nullptr);
+  logUnloggedWarnings(reading);
   std::free(reading.rows);
   if (reading.result != IMKResultDone) {
     std::free(reading.pixels);

@@ -26,6 +26,7 @@ enum IMKTResult : int {
   IMKResultInvalid = 22,       // a buffer too short, a placement that does not fit, or an argument the call cannot take
   IMKResultUndecodable = 26,   // the encoded image could not be decoded (or the file not opened)
   IMKResultTooLarge = 27,      // the image announces more pixels than the kit loads
+  IMKResultSideTooLong = 34,   // a JPEG image announces a side longer than libjpeg decodes
 };
 
 // The most pixels an image file may announce to be loaded (6 000 x 4 000 and a little more): its

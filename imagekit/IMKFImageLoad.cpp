@@ -83,15 +83,19 @@ void cmykToFormat(uint8_t* pixels, uint64_t count, uint32_t format) {
   reorderFromRGB(pixels, count, format);
 }
 
+// The name the decoders' messages go under.
+const char* readerOf(const IMKTEncodedSource& source) {
+  return source.file ? "IMKFImageLoadFromFile" : "IMKFImageLoadFromMemory";
+}
+
 Decoded decodeJPEG(const IMKTEncodedSource& source, uint32_t format) {
   Decoded decoded;
-  const char* reader = source.file ? "IMKFImageLoadFromFile" : "IMKFImageLoadFromMemory";
   const int result =
-      IMKFDecodeJPEG(source, reader, IMKFJPEGColorSpaceFor(format), true, true, rowsInNewBuffer, &decoded);
+      IMKFDecodeJPEG(source, readerOf(source), IMKFJPEGColorSpaceFor(format), true, true, rowsInNewBuffer, &decoded);
   if (result != IMKResultDone) {
     std::free(decoded.pixels);
     // A size refused by rowsInNewBuffer keeps the reason it set there.
-    return {result == IMKResultTooManyScans ? result : decoded.result};
+    return {result == IMKResultUndecodable ? decoded.result : result};
   }
   decoded.result = IMKResultDone;
   if (decoded.cmyk) cmykToFormat(decoded.pixels, uint64_t{decoded.width} * decoded.height, format);
@@ -100,7 +104,8 @@ Decoded decodeJPEG(const IMKTEncodedSource& source, uint32_t format) {
 
 Decoded decodePNG(const IMKTEncodedSource& source, uint32_t format) {
   Decoded decoded;
-  decoded.result = IMKFDecodePNG(source, channelsFor(format), &decoded.pixels, &decoded.width, &decoded.height);
+  decoded.result =
+      IMKFDecodePNG(source, readerOf(source), channelsFor(format), &decoded.pixels, &decoded.width, &decoded.height);
   if (decoded.result == IMKResultDone)
     reorderFromRGB(decoded.pixels, uint64_t{decoded.width} * decoded.height, format);
   return decoded;
@@ -189,6 +194,8 @@ std::string IMKFImageLoadFailure(int result, const char* path) {
                                       " pixels, the most an image may have";
   static const std::string tooManyScans =
       "it has more than " + std::to_string(kIMKLargestJPEGScans) + " scans, the most a JPEG image may have";
+  static const std::string sideTooLong =
+      "it has a side of more than " + std::to_string(kIMKLargestJPEGSide) + " pixels, the most a JPEG image may have";
   struct stat status {};
   switch (result) {
     case IMKResultDone:
@@ -203,6 +210,8 @@ std::string IMKFImageLoadFailure(int result, const char* path) {
       return tooLarge;
     case IMKResultTooManyScans:
       return tooManyScans;
+    case IMKResultSideTooLong:
+      return sideTooLong;
     case IMKResultNoMemory:
       return "out of memory";
     case IMKResultInvalid:

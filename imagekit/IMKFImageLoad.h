@@ -16,7 +16,8 @@ extern "C" {
 // file, cannot be decoded (corrupt or cut short) or is not a regular file (a folder, pipe or
 // device); 27: its header announces more than kIMKLargestImagePixels pixels (nothing is decoded
 // then); 7: a JPEG stream of more scans than kIMKLargestJPEGScans (IMKJPEGDecoding.h), refused
-// as soon as they pass it; 2: memory ran out; 22 also for missing outs. The file is read only as far as the image
+// as soon as they pass it; 34: a JPEG frame with a side longer than kIMKLargestJPEGSide (under
+// the pixel bound); 2: memory ran out; 22 also for missing outs. The file is read only as far as the image
 // goes, whatever its length.
 // JPEG goes through libjpeg (CMYK included), PNG through libpng (grey, palette, 16-bit and
 // interlaced files included).
@@ -33,5 +34,5 @@ int IMKFImageLoadFromMemory(const uint8_t* bytes, int32_t length, uint32_t forma
 // "the file is a symbolic link whose target is missing", "the file is a FIFO, not a regular file",
 // "it is no JPEG or PNG image that can be decoded", "it has more than 25000000 pixels, ..."; "" for
 // 0. The path is looked at again for the cause, so every reader of images says it alike; a result
-// that no path explains (too many pixels or scans) needs none.
+// that no path explains (too many pixels or scans, too long a side) needs none.
 std::string IMKFImageLoadFailure(int result, const char* path = nullptr);

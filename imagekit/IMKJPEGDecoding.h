@@ -20,13 +20,18 @@ using IMKTJPEGRowsFor = uint8_t* (*)(void* context, uint32_t width, uint32_t hei
 // (bench/imagekit/ScansBench.cpp), where libjpeg-turbo's tools' 500 would let it take seven times.
 inline constexpr int kIMKLargestJPEGScans = 100;
 
+// The longest side libjpeg decodes (its JPEG_MAX_DIMENSION), a little under the 65 535 a JPEG
+// frame can announce: a stream past it is refused from its frame header, before any row.
+inline constexpr uint32_t kIMKLargestJPEGSide = 65'500;
+
 // Decodes the stream of the source with libjpeg into the output colour space (a J_COLOR_SPACE
 // value), installing the standard Huffman tables when the stream has none. libjpeg cannot turn
 // CMYK streams into RGB; with keepCMYK they come out as CMYK for the caller to convert, without it
 // they fail. Answers IMKResultDone when the whole image was decoded; IMKResultTooManyScans for a
-// stream of more than kIMKLargestJPEGScans scans; IMKResultUndecodable for a refused size, a
-// corrupt stream, or one that ends early. libjpeg's messages go to the log, after the reader's
-// name and the source's file name. Image files take the exact (slow) integer DCT, so that their
+// stream of more than kIMKLargestJPEGScans scans; IMKResultSideTooLong for a side longer than
+// kIMKLargestJPEGSide (IMKResultTooLarge when its pixels are too many as well); IMKResultUndecodable
+// for a size rowsFor refused, a corrupt stream, or one that ends early. libjpeg's messages go to
+// the log, after the reader's name and the source's file name. Image files take the exact (slow) integer DCT, so that their
 // pixels are the same wherever they are decoded; motion-JPEG frames take the fast one (exactDCT
 // false).
 int IMKFDecodeJPEG(const IMKTEncodedSource& source, const char* reader, int colorSpace, bool keepCMYK, bool exactDCT,

@@ -19,6 +19,8 @@ inline bool IMKFLooksLikePNG(const uint8_t* bytes, uint64_t length) {
 // come out as 8-bit colour; interlaced ones whole. Answers IMKResultDone; IMKResultTooLarge when
 // the header announces more than kIMKLargestImagePixels (nothing is decoded then);
 // IMKResultUndecodable for a stream libpng refuses (no PNG signature, corrupt, cut short, image
-// data missing).
-// Nothing is written to the outs unless it answers IMKResultDone.
-int IMKFDecodePNG(const IMKTEncodedSource& source, int channels, uint8_t** pixels, uint32_t* width, uint32_t* height);
+// data missing). Sides are bounded only by the format (2^31 - 1) and the pixel bound. libpng's
+// warnings (a damaged chunk passed over) go to the log, after the reader's name and the source's
+// file name. Nothing is written to the outs unless it answers IMKResultDone.
+int IMKFDecodePNG(const IMKTEncodedSource& source, const char* reader, int channels, uint8_t** pixels, uint32_t* width,
+                  uint32_t* height);

@@ -1,6 +1,6 @@
 #include "imagekit/IMKTJPEGErrors.h"
 
-#include "framework/core/LLKFLog.h"
+#include "imagekit/IMKDecoderLog.h"
 
 namespace {
 
@@ -26,8 +26,7 @@ IMKTJPEGErrors& IMKFJPEGErrorsOf(j_common_ptr info) { return *reinterpret_cast<I
 
 void IMKFJPEGErrorsLog(j_common_ptr info, const char* text) {
   const IMKTJPEGErrors& errors = IMKFJPEGErrorsOf(info);
-  if (errors.file) LLKFLog("%s : %s : %s", errors.label, errors.file, text);
-  else LLKFLog("%s : %s", errors.label, text);
+  IMKFDecoderLog(errors.label, errors.file, text);
 }
 
 void IMKFJPEGErrorExit(j_common_ptr info) {

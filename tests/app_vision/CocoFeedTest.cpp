@@ -189,9 +189,10 @@ TEST_F(CocoFeedTest, RequestsThatCannotBeMetAreToldAndTheFeedGoesOn) {
 
 // Files crafted as an attacker would, named like the dataset's images: a Softimage PIC cut after
 // its packet header (it crashed the worker), a Radiance HDR with one run-length row header (it
-// kept the worker decoding for ever), a PNG with empty image data and one of 10 000 x 8 000
-// pixels, a progressive JPEG repeating a scan past the most a picture may have. Each is told by
-// name and the next "Submit" goes on to the good image.
+// kept the worker decoding for ever), a PNG with empty image data, one of 10 000 x 8 000 pixels
+// and one of 2 000 000 x 13 (a side past libpng's own default bound), a JPEG of 65 501 x 16 (a
+// side past libjpeg's bound), a progressive JPEG repeating a scan past the most a picture may
+// have. Each is told by name and the next "Submit" goes on to the good image.
 TEST_F(CocoFeedTest, CraftedImagesAreToldByNameAndTheFeedGoesOn) {
   writeScenes({"z-good"});
   struct Case {
@@ -203,6 +204,8 @@ TEST_F(CocoFeedTest, CraftedImagesAreToldByNameAndTheFeedGoesOn) {
       {"radiance-hdr-one-rle-row.bin", "b-hdr", "it is no JPEG or PNG image"},
       {"png-empty-idat.bin", "c-empty", "it is no JPEG or PNG image"},
       {"png-10000x8000.bin", "d-huge", "it has more than 25000000 pixels"},
+      {"png-2000000x13.bin", "d-wide", "it has more than 25000000 pixels"},
+      {"jpeg-65501x16.bin", "d-wider", "it has a side of more than 65500 pixels, the most a JPEG image may have"},
       {"jpeg-101-scans.bin", "e-scans", "it has more than 100 scans, the most a JPEG image may have"},
   };
   for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 
 #include "tests/support/Sanitized.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+#include <zlib.h>
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -152,6 +154,62 @@ ChildLoad loadInChild(const char* path, uint32_t format) {
   return loaded;
 }
 
+// PNG streams written chunk by chunk, of sizes libpng's writer refuses (it holds to its own
+// 1 000 000 pixels a side).
+void appendUint32(Bytes& bytes, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+void appendChunk(Bytes& png, const char* type, const Bytes& data) {
+  appendUint32(png, static_cast<uint32_t>(data.size()));
+  const size_t start = png.size();
+  png.insert(png.end(), type, type + 4);
+  png.insert(png.end(), data.begin(), data.end());
+  appendUint32(png, static_cast<uint32_t>(crc32(0, png.data() + start, static_cast<uInt>(png.size() - start))));
+}
+
+// The signature and the header of an 8-bit grey picture.
+Bytes greyPNGHeader(uint32_t width, uint32_t height) {
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes header;
+  appendUint32(header, width);
+  appendUint32(header, height);
+  header.insert(header.end(), {8, 0, 0, 0, 0});
+  appendChunk(png, "IHDR", header);
+  return png;
+}
+
+// The grey of pixel (x, y) in greyPNG's pictures.
+uint8_t greyAt(uint64_t x, uint64_t y) { return static_cast<uint8_t>((x + 3 * y) % 251); }
+
+// A whole 8-bit grey picture of greyAt's pixels.
+Bytes greyPNG(uint32_t width, uint32_t height) {
+  Bytes rows;
+  rows.reserve((uint64_t{width} + 1) * height);
+  for (uint32_t y = 0; y < height; ++y) {
+    rows.push_back(0);  // no filter
+    for (uint32_t x = 0; x < width; ++x) rows.push_back(greyAt(x, y));
+  }
+  uLongf length = compressBound(rows.size());
+  Bytes data(length);
+  if (compress2(data.data(), &length, rows.data(), rows.size(), 1) != Z_OK) return {};
+  data.resize(length);
+  Bytes png = greyPNGHeader(width, height);
+  appendChunk(png, "IDAT", data);
+  appendChunk(png, "IEND", {});
+  return png;
+}
+
+// Where the first chunk of the type starts (its length field) in a PNG stream.
+size_t chunkAt(const Bytes& png, const char* type) {
+  for (size_t at = 8; at + 8 <= png.size();) {
+    const uint32_t length = uint32_t{png[at]} << 24 | uint32_t{png[at + 1]} << 16 | uint32_t{png[at + 2]} << 8 | png[at + 3];
+    if (std::equal(type, type + 4, png.begin() + long(at + 4))) return at;
+    at += 12 + uint64_t{length};
+  }
+  return png.size();
+}
+
 }  // namespace
 
 TEST(ImageLoad, DeliversTheAskedFormatWhateverTheFileHolds) {
@@ -224,18 +282,29 @@ TEST(ImageLoad, FailuresLeaveTheOutsAlone) {
 // header kept it looping for ever) or PNG files whose image data is empty or cut: each is refused,
 // from memory and as a file named bad.jpg, and the outs stay untouched. Sizes are checked from the
 // header before anything is decoded: a PNG or JPEG announcing 10 000 x 8 000 pixels is refused as
-// too large even when what follows its header is junk.
+// too large even when what follows its header is junk, and so is a PNG of 2 000 000 pixels a side
+// (by the pixels, not by libpng's own bound on a side). A JPEG side longer than libjpeg decodes
+// (65 500) is refused by that cause when the pixels are not too many.
 TEST(ImageLoad, RefusesEverythingButSoundJPEGAndPNGOfAllowedSize) {
   Bytes hugePNG = craftedImage("png-10000x8000.bin");
   ASSERT_GT(hugePNG.size(), 100u);
   hugePNG.resize(60);
-  Bytes hugeJPEG = encodeJPEG(makeTestPicture(16, 16), 16, 16, {});
-  for (size_t at = 2; at + 9 < hugeJPEG.size(); ++at)
-    if (hugeJPEG[at] == 0xFF && hugeJPEG[at + 1] == 0xC0) {
-      hugeJPEG[at + 5] = 8000 >> 8, hugeJPEG[at + 6] = 8000 & 0xFF, hugeJPEG[at + 7] = 10000 >> 8,
-                  hugeJPEG[at + 8] = 10000 & 0xFF;
-      break;
-    }
+  // A small picture whose frame header announces width x height.
+  auto jpegAnnouncing = [](uint16_t width, uint16_t height) {
+    Bytes jpeg = encodeJPEG(makeTestPicture(16, 16), 16, 16, {});
+    for (size_t at = 2; at + 9 < jpeg.size(); ++at)
+      if (jpeg[at] == 0xFF && jpeg[at + 1] == 0xC0) {
+        jpeg[at + 5] = uint8_t(height >> 8), jpeg[at + 6] = uint8_t(height), jpeg[at + 7] = uint8_t(width >> 8),
+                  jpeg[at + 8] = uint8_t(width);
+        break;
+      }
+    return jpeg;
+  };
+  auto headerThenData = [](uint32_t width, uint32_t height) {
+    Bytes png = greyPNGHeader(width, height);
+    appendChunk(png, "IDAT", {0x78, 0x9C});
+    return png;
+  };
   struct Case {
     const char* what;
     Bytes file;
@@ -252,7 +321,12 @@ TEST(ImageLoad, RefusesEverythingButSoundJPEGAndPNGOfAllowedSize) {
       {"PPM", craftedImage("rgb.ppm.bin"), 26},
       {"PNG of 10000 x 8000", craftedImage("png-10000x8000.bin"), 27},
       {"PNG header of 10000 x 8000, then junk", hugePNG, 27},
-      {"JPEG header of 10000 x 8000, then a small image", hugeJPEG, 27},
+      {"JPEG header of 10000 x 8000, then a small image", jpegAnnouncing(10'000, 8'000), 27},
+      {"JPEG header of 65 501 x 16, then a small image", jpegAnnouncing(65'501, 16), 34},
+      {"JPEG header of 16 x 65 535, then a small image", jpegAnnouncing(16, 65'535), 34},
+      {"JPEG header of 65 535 x 65 535, then a small image", jpegAnnouncing(65'535, 65'535), 27},
+      {"PNG header of 2 000 000 x 13, then image data", headerThenData(2'000'000, 13), 27},
+      {"PNG header of 13 x 2 000 000, then image data", headerThenData(13, 2'000'000), 27},
   };
   for (const Case& c : cases) {
     ASSERT_FALSE(c.file.empty()) << c.what;
@@ -304,13 +378,33 @@ TEST(ImageLoad, ReadsOnlyWhatDecodingNeedsWhateverTheFileLength) {
 }
 
 // PNG files of every kind libpng writes come out as eight-bit colour in the asked layout: a
-// palette with a transparent entry, sixteen-bit samples (their high byte) and an interlaced file.
+// palette with a transparent entry (also behind text past libpng's bounds on ancillary chunks),
+// sixteen-bit samples (their high byte) and an interlaced file.
 TEST(ImageLoad, PNGOfEveryKindLoads) {
   const Bytes palette = pngWritten(2, 1, 8, PNG_COLOR_TYPE_PALETTE, false, {0, 1});
   const Bytes wide = pngWritten(1, 1, 16, PNG_COLOR_TYPE_RGB, false, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC});
   Bytes rows;
   for (int i = 0; i < 9 * 9; ++i) rows.insert(rows.end(), {uint8_t(i), uint8_t(200 + i % 50)});
   const Bytes interlaced = pngWritten(9, 9, 8, PNG_COLOR_TYPE_GRAY_ALPHA, true, rows);
+  // Text before the palette past libpng's own bounds on ancillary chunks (8 000 000 bytes inflated,
+  // 1 000 chunks kept): what is past them is dropped, the picture loads.
+  auto behind = [&](const std::vector<std::pair<const char*, Bytes>>& chunks) {
+    const long palettes = long(chunkAt(palette, "PLTE"));
+    Bytes png(palette.begin(), palette.begin() + palettes);
+    for (const auto& [type, data] : chunks) appendChunk(png, type, data);
+    png.insert(png.end(), palette.begin() + palettes, palette.end());
+    return png;
+  };
+  Bytes text = {'n', 'o', 't', 'e', 's', 0};
+  text.resize(9'000'000, 'x');
+  Bytes compressed = {'n', 'o', 't', 'e', 's', 0, 0};
+  uLongf length = compressBound(text.size() - 6);
+  compressed.resize(7 + length);
+  ASSERT_EQ(compress2(compressed.data() + 7, &length, text.data() + 6, text.size() - 6, 9), Z_OK);
+  compressed.resize(7 + length);
+  const Bytes longText = behind({{"tEXt", text}});
+  const Bytes inflatingText = behind({{"zTXt", compressed}});
+  const Bytes manyTexts = behind(std::vector<std::pair<const char*, Bytes>>(1100, {"tEXt", {'k', 0, 'v'}}));
   struct Case {
     const char* what;
     const Bytes& file;
@@ -320,6 +414,9 @@ TEST(ImageLoad, PNGOfEveryKindLoads) {
   } cases[] = {
       {"palette, transparent entry as BGRA", palette, IMKPixelFormatBGRA, 0, {30, 20, 10, 0}},
       {"palette, opaque entry as RGB", palette, IMKPixelFormatRGB, 1, {40, 50, 60}},
+      {"palette behind 9 MB of text as BGRA", longText, IMKPixelFormatBGRA, 0, {30, 20, 10, 0}},
+      {"palette behind text that inflates to 9 MB as BGRA", inflatingText, IMKPixelFormatBGRA, 0, {30, 20, 10, 0}},
+      {"palette behind 1 100 texts as BGRA", manyTexts, IMKPixelFormatBGRA, 0, {30, 20, 10, 0}},
       {"16-bit as BGR", wide, IMKPixelFormatBGR, 0, {0x9A, 0x56, 0x12}},
       {"interlaced grey and alpha as ARGB", interlaced, IMKPixelFormatARGB, 80, {230, 80, 80, 80}},
   };
@@ -447,4 +544,78 @@ TEST(ImageLoad, JPEGWarningsNameTheReaderAndTheFile) {
   ASSERT_FALSE(lines.empty());
   for (const std::string& line : lines)
     EXPECT_EQ(line.rfind("IMKFImageLoadFromFile : " + std::string(file.path()) + " : ", 0), 0u) << line;
+}
+
+// The one bound of an image's size is its pixels, however they are laid out: pictures of
+// 1 000 001 x 24 and 24 x 1 000 001 (24 000 024 pixels) load whole, as 1 000 000 x 25 does.
+TEST(ImageLoad, APNGUnderThePixelBoundLoadsHoweverLongItsSides) {
+  struct Case {
+    uint32_t width, height;
+  } cases[] = {{1'000'001, 24}, {24, 1'000'001}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    TempFile file(greyPNG(c.width, c.height));
+    Loaded loaded;
+    loaded.result = IMKFImageLoadFromFile(file.path(), IMKPixelFormatRGB, &loaded.data, &loaded.width, &loaded.height);
+    ASSERT_EQ(loaded.result, 0) << IMKFImageLoadFailure(loaded.result, file.path());
+    EXPECT_EQ(loaded.width, c.width);
+    EXPECT_EQ(loaded.height, c.height);
+    ASSERT_EQ(loaded.data->length(), uint64_t{c.width} * c.height * 3);
+    const uint8_t* pixels = loaded.data->bytes();
+    for (auto [x, y] : {std::pair<uint64_t, uint64_t>{0, 0}, {c.width - 1, 0}, {c.width / 2, c.height / 2},
+                        {c.width - 1, c.height - 1}}) {
+      const uint8_t* pixel = pixels + (y * c.width + x) * 3;
+      EXPECT_EQ(Bytes(pixel, pixel + 3), Bytes(3, greyAt(x, y))) << x << ", " << y;
+    }
+  }
+}
+
+// libpng passes over a damaged chunk and decodes on without it: a transparency chunk with a bit
+// flipped in its checksum or its data is dropped, and the picture loads opaque. The log says so,
+// under the reader's name with the file; a file of a thousand damaged chunks logs the first few
+// and how many more there were.
+TEST(ImageLoad, PNGWarningsNameTheReaderAndTheFile) {
+  const Bytes palette = pngWritten(2, 1, 8, PNG_COLOR_TYPE_PALETTE, false, {0, 1});
+  const size_t transparency = chunkAt(palette, "tRNS");
+  ASSERT_LT(transparency, palette.size());
+  struct Case {
+    const char* what;
+    size_t at;  // the byte whose lowest bit is flipped
+  } cases[] = {{"the checksum", transparency + 8 + palette[transparency + 3]}, {"the data", transparency + 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes damaged = palette;
+    damaged[c.at] ^= 1;
+    TempFile file(damaged);
+    OutputCapture log;
+    Loaded loaded;
+    loaded.result = IMKFImageLoadFromFile(file.path(), IMKPixelFormatRGBA, &loaded.data, &loaded.width, &loaded.height);
+    ASSERT_EQ(loaded.result, 0);
+    EXPECT_EQ(loaded.bytes()[3], 255) << "libpng dropped the transparency";
+    EXPECT_TRUE(log.saw("IMKFImageLoadFromFile : " + std::string(file.path()) + " : tRNS: CRC error"))
+        << ::testing::PrintToString(log.lines());
+    OutputCapture memoryLog;
+    EXPECT_EQ(loadMemory(damaged, IMKPixelFormatRGBA).result, 0);
+    EXPECT_TRUE(memoryLog.saw("IMKFImageLoadFromMemory : tRNS: CRC error")) << ::testing::PrintToString(memoryLog.lines());
+  }
+
+  Bytes flood(palette.begin(), palette.begin() + long(transparency));
+  for (int i = 0; i < 1000; ++i) {
+    appendChunk(flood, "tEXt", {'k', 0, 'v'});
+    flood.back() ^= 1;
+  }
+  flood.insert(flood.end(), palette.begin() + long(transparency), palette.end());
+  TempFile file(flood);
+  OutputCapture log;
+  Loaded loaded;
+  loaded.result = IMKFImageLoadFromFile(file.path(), IMKPixelFormatRGBA, &loaded.data, &loaded.width, &loaded.height);
+  ASSERT_EQ(loaded.result, 0);
+  EXPECT_EQ(loaded.bytes()[3], 0) << "the transparency is whole";
+  const std::vector<std::string> lines = log.lines();
+  ASSERT_EQ(lines.size(), 9u) << ::testing::PrintToString(lines);
+  // The count: a thousand damaged checksums but the eight logged, and whatever else libpng says of
+  // a thousand texts (its chunk cache is full).
+  const std::string counted = lines.back();
+  EXPECT_EQ(counted.rfind("IMKFImageLoadFromFile : " + std::string(file.path()) + " : 99", 0), 0u) << counted;
+  EXPECT_EQ(counted.substr(counted.size() - 14), " more warnings") << counted;
 }
