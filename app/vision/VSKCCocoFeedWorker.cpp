@@ -91,7 +91,8 @@ bool VSKCCocoFeedWorker::seekPair() {
   // A "jpg" without its ".json" was passed over: look further on the next run.
   if (atEnd) {
     if (!random_ || ++wraps_ > kMaxWraps) {
-      tell("no more images", folder_->absFullPath() + " is at its end: press \"Rewind\" or choose another folder");
+      tell("no more images", folder_->absFullPath() + " is at its end" + passedOverForNames() +
+                                 ": press \"Rewind\" or choose another folder");
       return false;
     }
     folder_->rewind();
@@ -143,6 +144,14 @@ bool VSKCCocoFeedWorker::publishPair() {
   told_.clear();
   if (!substrate->publish(squib.get(), guid_)) LLKFLog("cocofeed : the image %s could not be published", name.c_str());
   return true;
+}
+
+std::string VSKCCocoFeedWorker::passedOverForNames() const {
+  const size_t count = VSKFCocoFeedImagesPassedOverForTheirNames(folder_->absFullPath());
+  if (count == 0) return "";
+  const std::string files = count == 1 ? " image file was passed over for its name"
+                                       : " image files were passed over for their names";
+  return "; " + std::to_string(count) + files + " (only <name>.jpg is taken)";
 }
 
 void VSKCCocoFeedWorker::forgetTarget() {

@@ -7,10 +7,11 @@
 // When a request cannot be met (no folder, the end of the folder, an image or annotation file
 // that cannot be read) the worker drops the request and pokes its target with kVSKCocoFeedTell
 // carrying a short text as payload ("no more images", "cannot read <file>") and the reason and
-// what to do under "detail" (the log line has both), then waits for the next request. The log gets one line per event: asking again
-// for what was just refused is not logged again. An image whose annotations cannot be read is
-// not published: it would pass for an image without objects. In random order the folder wraps
-// around at its end.
+// what to do under "detail" (the log line has both), then waits for the next request. The end of
+// the folder counts the image files passed over for their names (only "<name>.jpg" is taken).
+// The log gets one line per event: asking again for what was just refused is not logged again.
+// An image whose annotations cannot be read is not published: it would pass for an image without
+// objects. In random order the folder wraps around at its end.
 //
 // A worker runs once; the view that attaches again carries its state over into a successor
 // (workerFollowing): the source guid, the random order and the frame count.
@@ -66,6 +67,8 @@ private:
   // Publishes the current pair; false when it cannot be read (told).
   bool publishPair();
   void forgetPair();
+  // At the folder's end, what it holds that the feed does not take for its name ("" for nothing).
+  std::string passedOverForNames() const;
   // Ends the request and tells the user why: the text, short enough for the view's status bar,
   // to the target; the text and the detail to the log.
   void tell(const std::string& text, const std::string& detail);

@@ -1,5 +1,6 @@
 #include "app/vision/VSKFCocoFeed.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 
 #include "framework/core/JSKCReader.h"
@@ -30,6 +31,20 @@ bool VSKFCocoFeedViewNext(LLKCFSFolder& folder, Ref<LLKCFSFile>* image, Ref<LLKC
   *image = std::move(jpg);
   *annotations = std::move(json);
   return true;
+}
+
+size_t VSKFCocoFeedImagesPassedOverForTheirNames(const std::string& folderPath) {
+  Ref<LLKCFSFolder> folder = LLKCFSFolder::folderWithFullPath(folderPath.c_str());
+  size_t count = 0;
+  while (Ref<LLKBFSEntry> entry = folder ? folder->nextEntry() : nullptr) {
+    LLKCFSFile* file = entry->asFile();
+    if (!file) continue;
+    const std::string extension = file->extension();
+    if (extension == "jpg") continue;
+    for (const char* image : {"jpg", "jpeg", "png"})
+      if (strcasecmp(extension.c_str(), image) == 0) ++count;
+  }
+  return count;
 }
 
 Ref<MRKCFrame> VSKFCocoFeedReadAnnotations(const std::string& path, std::string* why) {

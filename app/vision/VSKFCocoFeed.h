@@ -22,6 +22,11 @@
 bool VSKFCocoFeedViewNext(LLKCFSFolder& folder, Ref<LLKCFSFile>* image, Ref<LLKCFSFile>* annotations, bool random,
                           bool* atEnd = nullptr);
 
+// How many image files of the folder the feed passes over for their names alone: those named
+// ".jpeg", ".png" or ".jpg" in another case ("IMG_0001.JPG"), which the image readers would read
+// but the feed does not take. The folder is listed afresh; the feed's position is not moved.
+[[nodiscard]] size_t VSKFCocoFeedImagesPassedOverForTheirNames(const std::string& folderPath);
+
 // The largest annotation file read: decoding one takes some sixty times its size in memory, and
 // the annotations of one image are seldom more than a few hundred KiB.
 inline constexpr size_t kVSKCocoAnnotationFileLimit = size_t{8} << 20;

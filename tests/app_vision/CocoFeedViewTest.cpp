@@ -94,6 +94,12 @@ protected:
     }
     return ink;
   }
+  // The message below the buttons, when it shows one.
+  QELBLabel* shownMessage() const {
+    for (const Ref<QELBWidget>& child : view->childs())
+      if (auto* label = dynamic_cast<QELBLabel*>(child.get()); label && !label->text().empty()) return label;
+    return nullptr;
+  }
   size_t cocoLines(const std::string& text) const {
     const std::vector<std::string> lines = log.lines();
     return size_t(std::count_if(lines.begin(), lines.end(),
@@ -178,6 +184,29 @@ TEST_F(CocoFeedViewTest, WhatTheFeedCannotDoIsShownInItsStatusBarAndLoggedOnce) 
   EXPECT_EQ(cocoLines("no more images"), 1u);
 }
 
+// The feed takes "<name>.jpg" images only, case and all; at the folder's end it counts the image
+// files it passed over for their names, which a person would take for a part of the dataset.
+TEST_F(CocoFeedViewTest, TheEndOfTheFolderCountsTheImagesPassedOverForTheirNames) {
+  writeScenes({"a", "IMG_0001", "photo2", "shot"});
+  std::filesystem::rename(folder.file("IMG_0001.jpg"), folder.file("IMG_0001.JPG"));
+  std::filesystem::rename(folder.file("photo2.jpg"), folder.file("photo2.jpeg"));
+  std::filesystem::rename(folder.file("shot.jpg"), folder.file("shot.png"));
+  std::ofstream(folder.file("notes.txt")) << "not an image";
+  openOnFolder();
+  click("Submit");
+  ASSERT_EQ(published(1).size(), 1u);
+  EXPECT_EQ(sampleOf(published(1)[0]), "a");
+  click("Submit");
+  ASSERT_TRUE(statusStartsWith("no more images"));
+  window->frame();
+  QELBLabel* message = shownMessage();
+  ASSERT_TRUE(message);
+  EXPECT_EQ(message->text(), "no more images: " + folder.path() +
+                                 " is at its end; 3 image files were passed over for their names (only <name>.jpg is "
+                                 "taken): press \"Rewind\" or choose another folder");
+  EXPECT_EQ(published(1).size(), 1u);
+}
+
 // What the feed cannot do is readable whole in the view, its reason and what to do with it: the
 // message wraps below the buttons and the view grows to hold it; cleared, the view shrinks back.
 TEST_F(CocoFeedViewTest, TheWholeMessageWithItsReasonIsReadableInTheView) {
@@ -190,9 +219,7 @@ TEST_F(CocoFeedViewTest, TheWholeMessageWithItsReasonIsReadableInTheView) {
   click("Submit");
   ASSERT_TRUE(statusStartsWith("cannot read f_cutjson.json"));
   window->frame();
-  QELBLabel* message = nullptr;
-  for (const Ref<QELBWidget>& child : view->childs())
-    if (auto* label = dynamic_cast<QELBLabel*>(child.get()); label && !label->text().empty()) message = label;
+  QELBLabel* message = shownMessage();
   ASSERT_TRUE(message);
   const std::string& text = message->text();
   EXPECT_EQ(text.rfind("cannot read f_cutjson.json: f_cutjson.json ", 0), 0u) << text;
