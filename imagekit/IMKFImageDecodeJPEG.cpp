@@ -97,6 +97,10 @@ int IMKFDecodeJPEG(const IMKTEncodedSource& source, const char* reader, int colo
   }
 
   jpeg_create_decompress(&info);
+  // libjpeg takes a cap on its memory from the environment (JPEGMEM, meant for its own tools) and,
+  // with no file to spill to, refuses a progressive picture past it: the kit's bounds on pixels
+  // and scans are the ones that hold.
+  info.mem->max_memory_to_use = 0;
   info.progress = &scans.monitor;
   // A file is read a buffer at a time, up to the end-of-image marker: what follows is never read.
   if (source.file) jpeg_stdio_src(&info, source.file);

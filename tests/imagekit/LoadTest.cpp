@@ -619,3 +619,18 @@ TEST(ImageLoad, PNGWarningsNameTheReaderAndTheFile) {
   EXPECT_EQ(counted.rfind("IMKFImageLoadFromFile : " + std::string(file.path()) + " : 99", 0), 0u) << counted;
   EXPECT_EQ(counted.substr(counted.size() - 14), " more warnings") << counted;
 }
+
+// libjpeg takes a cap on its memory from the environment (JPEGMEM, meant for its own tools) and,
+// with no file to spill to, refuses a progressive picture past it (100 KB refused this 640 x 480
+// one). The kit's own bounds (pixels, scans) are what hold: it loads whatever JPEGMEM says.
+TEST(ImageLoad, AProgressiveJPEGLoadsWhateverLibjpegsMemoryCapInTheEnvironment) {
+  const Bytes rgb = makeTestPicture(640, 480);
+  const Bytes progressive = encodeJPEG(rgb, 640, 480, {.progressive = true});
+  TempFile file(progressive, ".jpg");
+  ASSERT_EQ(setenv("JPEGMEM", "100K", 1), 0);
+  Loaded loaded;
+  loaded.result = IMKFImageLoadFromFile(file.path(), IMKPixelFormatRGB, &loaded.data, &loaded.width, &loaded.height);
+  unsetenv("JPEGMEM");
+  ASSERT_EQ(loaded.result, 0) << IMKFImageLoadFailure(loaded.result, file.path());
+  EXPECT_EQ(loaded.bytes(), referenceDecode(progressive, JCS_EXT_RGB, DCT::exact));
+}
