@@ -90,5 +90,9 @@ void VSKCImageView::onSquib(const LLKCMessage& message) {
   MRKCStatement* statement = VSKFVisionViewFirstStatement(message, &record_.repeat);
   QAVTImageStatement image;
   if (!statement || QAVFImageStatementRead(statement, &image) != kQAVImageValid) return;
-  (void)VSKFVisionViewShow(record_.picture.get(), image.width, image.height, image.pixelFormat, *image.pixels);
+  std::string why;
+  if (VSKFVisionViewShow(record_.picture.get(), image.width, image.height, image.pixelFormat, *image.pixels, &why))
+    setStatus("");
+  else if (!why.empty())
+    setStatus(why);
 }

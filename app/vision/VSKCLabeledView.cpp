@@ -73,7 +73,11 @@ void VSKCLabeledView::onSquib(const LLKCMessage& message) {
   // and size the meta frame gives.
   MRKCBinary* received = asBinary(MRKFFrameFetchTerm(image.ancillary, "image"));
   if (!received || image.pixelFormat != IMKPixelFormatBGR) return;
-  if (!VSKFVisionViewShow(record_.picture.get(), image.width, image.height, image.pixelFormat, *received)) return;
+  std::string why;
+  if (!VSKFVisionViewShow(record_.picture.get(), image.width, image.height, image.pixelFormat, *received, &why)) {
+    if (!why.empty()) setStatus(why);
+    return;
+  }
   MRKCList* objects = asList(MRKFFrameFetchTerm(image.ancillary, "objects"));
   const double elapsed = MRKFFrameFetchReal(image.ancillary, "elapsed", 0.0);
   char status[96];

@@ -169,7 +169,11 @@ void VSKCSegmentedView::onSquib(const LLKCMessage& message) {
   QAVTImageStatement image;
   if (QAVFImageStatementRead(statement, &image) != kQAVImageValid || image.pixelFormat != IMKPixelFormatBGR) return;
   const double elapsed = MRKFFrameFetchReal(image.ancillary, "elapsed", 0.0);
-  if (!VSKFVisionViewShow(record_.picture.get(), image.width, image.height, image.pixelFormat, *image.pixels)) return;
+  std::string why;
+  if (!VSKFVisionViewShow(record_.picture.get(), image.width, image.height, image.pixelFormat, *image.pixels, &why)) {
+    if (!why.empty()) setStatus(why);
+    return;
+  }
   char status[64];
   std::snprintf(status, sizeof status, "max p.time: %.4lfs", elapsed);
   setStatus(status);

@@ -12,6 +12,7 @@
 #include "framework/substrate/MRKFTerms.h"
 #include "imagekit/IMKFImageConvert.h"
 #include "imagekit/IMKFImageFormat.h"
+#include "ui/gl/OGLF2D.h"
 #include "ui/widgets/QELBWindow.h"
 #include "ui/widgets/QELCBitmap.h"
 
@@ -50,11 +51,19 @@ bool VSKFVisionViewMenuMessaged(QELBView* view, const LLKCMessage& message, uint
 }
 
 bool VSKFVisionViewShow(QELBPicturebox* picture, uint32_t width, uint32_t height, int32_t pixelFormat,
-                        const MRKCBinary& pixels) {
+                        const MRKCBinary& pixels, std::string* why) {
   if (pixelFormat != IMKPixelFormatJPEG && pixelFormat != IMKPixelFormatRGB && pixelFormat != IMKPixelFormatBGR)
     return false;
   if (width == 0 || height == 0 || !QAVFImageBytesSuffice(width, height, pixelFormat, pixels.value().size()))
     return false;
+  // The images the readers load may be longer (a PNG of 1 000 001 x 24) than the 2D layer draws.
+  constexpr uint32_t kLongest = kOGLLargestTextureSide;
+  if (width > kLongest || height > kLongest) {
+    if (why)
+      *why = "the picture of " + std::to_string(width) + " x " + std::to_string(height) +
+             " pixels is too large to show: " + std::to_string(kLongest) + " pixels a side at most";
+    return false;
+  }
   const OGLTSize size = {static_cast<float>(width), static_cast<float>(height)};
   Ref<QELCBitmap> bitmap = picture->bitmap();
   const bool reuse = bitmap && bitmap->size().w == size.w && bitmap->size().h == size.h;

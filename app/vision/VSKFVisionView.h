@@ -41,9 +41,11 @@ void VSKFVisionViewTell(QELBView* view, QELBWidget* above, QELBLabel* message, c
 // into its bitmap (made anew when the size changes, else reused). The pixels and their format are
 // checked first: a format the kit cannot convert from ("mjpeg", "rgb", "bgr" are taken), or too
 // few bytes for the image, show nothing; a conversion that fails leaves the shown picture as it
-// was. True when the picture shows the new image.
+// was. True when the picture shows the new image. An image with a side longer than a picture can
+// be drawn (kOGLLargestTextureSide) leaves it as it was too, with the reason in *why for the view
+// to say ("the picture of 40000 x 600 pixels is too large to show: 32767 pixels a side at most").
 bool VSKFVisionViewShow(QELBPicturebox* picture, uint32_t width, uint32_t height, int32_t pixelFormat,
-                        const MRKCBinary& pixels);
+                        const MRKCBinary& pixels, std::string* why = nullptr);
 
 // The first statement of the squib the message carries (borrowed from it), or null. With
 // fromProjector, says whether a statement of four terms names "qav.proj" as its "source" (set

@@ -106,6 +106,25 @@ TEST_F(ImageViewTest, TheBitmapIsReusedWhileTheSizeStaysAndTheSpaceBarPauses) {
   EXPECT_EQ(view->state().picture->bitmap()->bytes()[0], patternByte(0, 0, 2));
 }
 
+// An image the readers load may be longer than a picture can be drawn (a PNG of 1 000 001 x 24):
+// the view keeps its picture and says why in its status bar, and shows the next image again.
+TEST_F(ImageViewTest, AnImageTooLongToDrawIsSaidAndThePictureKept) {
+  show("bgr", 64, 48, 3);
+  Ref<QELCBitmap> shown = view->state().picture->bitmap();
+  ASSERT_TRUE(shown);
+  show("bgr", 40'000, 2, 3);
+  EXPECT_EQ(view->status(), "the picture of 40000 x 2 pixels is too large to show: 32767 pixels a side at most");
+  EXPECT_EQ(view->state().picture->bitmap(), shown);
+  show("rgb", 2, 32'768, 3);
+  EXPECT_EQ(view->status(), "the picture of 2 x 32768 pixels is too large to show: 32767 pixels a side at most");
+  show("bgr", 32'767, 2, 3);
+  EXPECT_EQ(view->status(), "");
+  ASSERT_TRUE(view->state().picture->bitmap());
+  EXPECT_EQ(view->state().picture->bitmap()->size().w, 32767.0f);
+  window->frame();
+  EXPECT_GE(view->state().picture->bitmap()->texture(), 0) << "drawn";
+}
+
 TEST_F(ImageViewTest, PressesSteerTheRegionCentreAndAskTheProjectorAtMostEvery30Ms) {
   const OGLTRect box = view->state().picture->bounds();
   // The cross starts at (0, 0): a first press there is not a move.

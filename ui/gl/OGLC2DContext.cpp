@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "ui/gl/OGLC2DCachedGradient.h"
+#include "ui/gl/OGLF2D.h"
 #include "ui/gl/OGLXform.h"
 
 namespace {
@@ -280,7 +281,7 @@ bool OGLC2DContext::applyScissor() {
 }
 
 int OGLC2DContext::makeTexture(int width, int height, const uint8_t* rgba) {
-  if (!rgba || width <= 0 || height <= 0 || width > 32767 || height > 32767) return 0;
+  if (!rgba || width <= 0 || height <= 0 || width > kOGLLargestTextureSide || height > kOGLLargestTextureSide) return 0;
   if (static_cast<int64_t>(width) * height > INT_MAX / 4) return 0;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {

@@ -131,8 +131,10 @@ int OGLF2DTextGlyphPositionsWithLength(OGLC2DContext* ctx, const char* text, int
 int OGLF2DFontMake(OGLC2DContext* ctx, const char* name, unsigned char* bytes, int size, int freeData);
 int OGLF2DFontLoad(OGLC2DContext* ctx, const char* name, const char* path);
 int OGLF2DFontFind(OGLC2DContext* ctx, const char* name);
+// The longest side of a texture: cairo's image surfaces hold no more.
+inline constexpr int kOGLLargestTextureSide = 32767;
 // RGBA bytes, rows top to bottom, straight alpha. -1 for a size that is not positive or too
-// large, or for null bytes.
+// large (a side past kOGLLargestTextureSide), or for null bytes.
 int OGLF2DTextureMake(OGLC2DContext* ctx, int w, int h, const unsigned char* bytes);
 void OGLF2DTextureSync(OGLC2DContext* ctx, int id, const unsigned char* bytes);
 void OGLF2DTextureFree(OGLC2DContext* ctx, int id);
