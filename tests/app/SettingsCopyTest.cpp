@@ -95,9 +95,6 @@ TEST_F(SettingsCopyTest, ACopyBesideWholeSettingsIsNeverAppliedAndIsSetAsideAndS
     ASSERT_EQ(lstat(copyPath().c_str(), &copied), 0);
 
     auto program = start({});
-    ASSERT_TRUE(program->waitForOutput(copyPath() + " is not written into " + configPath() + ": " + c.said))
-        << program->output();
-    ASSERT_TRUE(program->waitForOutput("it is kept as " + copyPath() + ".unused")) << program->output();
     ScreenRect window;
     ASSERT_TRUE(WorkbenchFindWindow("vesko", &window));
     EXPECT_EQ(window.w, 1234) << "the window opens as config.json says";
@@ -105,11 +102,15 @@ TEST_F(SettingsCopyTest, ACopyBesideWholeSettingsIsNeverAppliedAndIsSetAsideAndS
     EXPECT_TRUE(readAndSaid(window)(capture(("settings-copy-" + std::string(c.name)).c_str(), &window, readAndSaid(window))));
     ASSERT_TRUE(program->signal(SIGTERM));
     ASSERT_EQ(program->waitForExit(), 0) << program->output();
+    EXPECT_NE(program->output().find(copyPath() + " is not written into " + configPath() + ": " + c.said + "; it is kept as " +
+                                     copyPath() + ".unused"),
+              std::string::npos)
+        << program->output();
     EXPECT_EQ(program->output().find("cannot be used"), std::string::npos) << program->output();
     EXPECT_EQ(fileText(configPath()), own) << "config.json is kept byte for byte";
     struct stat aside {};
-    ASSERT_EQ(lstat((copyPath() + ".unused").c_str(), &aside), 0);
-    EXPECT_EQ(aside.st_ino, copied.st_ino) << "the copy is kept as it was";
+    EXPECT_TRUE(lstat((copyPath() + ".unused").c_str(), &aside) == 0 && aside.st_ino == copied.st_ino)
+        << "the copy is kept as it was";
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(copyPath())));
   }
 }
@@ -124,15 +125,15 @@ TEST_F(SettingsCopyTest, ASaveCutShortIsFinishedFromTheCopy) {
     writeFile(configPath(), cut);
     writeFile(copyPath(), own);
     auto program = start({});
-    ASSERT_TRUE(program->waitForOutput("a save into " + configPath() + " that was cut short is finished from " +
-                                       copyPath()))
-        << program->output();
     ScreenRect window;
     ASSERT_TRUE(WorkbenchFindWindow("vesko", &window));
     EXPECT_EQ(window.w, 1234);
     EXPECT_TRUE(drawnAt(window, 40, 150)(capture("settings-copy-finished", &window, drawnAt(window, 40, 150))));
     ASSERT_TRUE(program->signal(SIGTERM));
     ASSERT_EQ(program->waitForExit(), 0) << program->output();
+    EXPECT_NE(program->output().find("a save into " + configPath() + " that was cut short is finished from " + copyPath()),
+              std::string::npos)
+        << program->output();
     EXPECT_EQ(program->output().find("cannot be used"), std::string::npos) << program->output();
     EXPECT_EQ(fileText(configPath()), own);
     EXPECT_EQ(namesIn(folder()), std::vector<std::string>{"config.json"});

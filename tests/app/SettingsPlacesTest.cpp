@@ -150,12 +150,16 @@ TEST_F(SettingsPlacesTest, AnEditAfterAKillAtTheEndOfASaveIntoAMountedFileIsKept
   ASSERT_EQ(fileText(configPath()), edited);
 
   program = start({});
-  ASSERT_TRUE(program->waitForOutput(kept + " is not written into " + configPath())) << program->output();
   ASSERT_TRUE(WorkbenchFindWindow("vesko", &window));
   EXPECT_EQ(window.w, 1234) << "the window opens as edited";
   (void)capture("settings-mounted-edited-after-a-kill", &window, drawnAt(window, 40, 150));
   ASSERT_TRUE(program->signal(SIGTERM));
   ASSERT_EQ(program->waitForExit(), 0) << program->output();
+  EXPECT_NE(program->output().find(kept + " is not written into " + configPath() +
+                                   ": the file reads whole, so no save into it was cut short; it is kept as " + kept +
+                                   ".unused"),
+            std::string::npos)
+      << program->output();
   state = config()->frameForLabel("ui.window");
   ASSERT_TRUE(state);
   EXPECT_EQ(OGL::sizeForLabel(*state, "size", {}).w, 1234) << fileText(configPath());
