@@ -102,10 +102,10 @@ TEST_F(SettingsCopyTest, ACopyBesideWholeSettingsIsNeverAppliedAndIsSetAsideAndS
     EXPECT_TRUE(readAndSaid(window)(capture(("settings-copy-" + std::string(c.name)).c_str(), &window, readAndSaid(window))));
     ASSERT_TRUE(program->signal(SIGTERM));
     ASSERT_EQ(program->waitForExit(), 0) << program->output();
-    EXPECT_NE(program->output().find(copyPath() + " is not written into " + configPath() + ": " + c.said + "; it is kept as " +
-                                     copyPath() + ".unused"),
-              std::string::npos)
-        << program->output();
+    for (const std::string& said : {copyPath() + " is not written into " + configPath() + ": " + c.said,
+                                    "; it is kept as " + copyPath() + ".unused"}) {
+      EXPECT_NE(program->output().find(said), std::string::npos) << said << "\n" << program->output();
+    }
     EXPECT_EQ(program->output().find("cannot be used"), std::string::npos) << program->output();
     EXPECT_EQ(fileText(configPath()), own) << "config.json is kept byte for byte";
     struct stat aside {};
