@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <filesystem>
@@ -497,4 +499,25 @@ TEST(Files, AKeptCopyIsLookedForBesideTheLinkedFileAndSetAsideUnderAFreeName) {
   EXPECT_EQ(textOf(temp.file("dotfiles/.config.json.kept.unused")), "the user's");
   EXPECT_EQ(textOf(temp.file("dotfiles/.config.json.kept.unused.1")), "{900}");
   EXPECT_TRUE(std::filesystem::is_symlink(temp.file("config.json")));
+}
+
+// A file mounted over another (as a container mounts one) is written into itself, its whole text
+// kept beside it first; a name of that copy that the user holds (here a link) is never replaced:
+// the file is then written without the copy, and the link stays as it was.
+TEST(Files, TheCopyOfAWriteIntoAMountedFileNeverReplacesWhatHoldsItsName) {
+  TemporaryFolder temp;
+  std::ofstream(temp.file("host.json")) << "old";
+  std::ofstream(temp.file("config.json")) << "under";
+  // In a mount namespace of this thread's own, so nothing else sees the mount.
+  if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      mount(temp.file("host.json").c_str(), temp.file("config.json").c_str(), nullptr, MS_BIND, nullptr) != 0)
+    GTEST_SKIP() << "no file can be mounted here";
+  ASSERT_EQ(symlink("elsewhere/mine.json", temp.file(".config.json.kept").c_str()), 0);
+  std::string reason;
+  EXPECT_TRUE(LLKFWriteFileSafely(temp.file("config.json").c_str(), "new", 3, &reason)) << reason;
+  EXPECT_EQ(textOf(temp.file("config.json")), "new");
+  ASSERT_TRUE(std::filesystem::is_symlink(temp.file(".config.json.kept")));
+  EXPECT_EQ(std::filesystem::read_symlink(temp.file(".config.json.kept")), "elsewhere/mine.json");
+  EXPECT_EQ(umount2(temp.file("config.json").c_str(), MNT_DETACH), 0);
+  EXPECT_EQ(textOf(temp.file("host.json")), "new");
 }
