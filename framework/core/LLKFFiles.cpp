@@ -167,6 +167,18 @@ bool followLinks(const std::string& path, std::string& target) {
   return false;
 }
 
+// Renames a file to a name that nothing holds, never replacing anything there; false with errno
+// (EEXIST when the name is held).
+bool renameWithoutReplacing(const char* from, const char* to) {
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+  // A file system that cannot rename without replacing: a second name where none is, then the first removed.
+  if ((errno == EINVAL || errno == ENOSYS) && link(from, to) == 0) {
+    unlink(from);
+    return true;
+  }
+  return false;
+}
+
 // A file being written beside the path, with no name (O_TMPFILE) where the file system allows,
 // else a hidden name (partPrefix) that a later start can recognise as left by a crash. It holds
 // a lock while it lives, so that clearing leftovers never takes a file someone is writing.
@@ -218,10 +230,10 @@ public:
     name_.clear();
     return true;
   }
-  // Renames the complete file to a name of its own beside the path (after name()), replacing an
-  // older file of that name; it is still removed when this object goes. False with errno.
+  // Renames the complete file to a name of its own beside the path (after name()), never over
+  // something there; it is still removed when this object goes. False with errno.
   bool keepAs(const std::string& kept) {
-    if (rename(name_.c_str(), kept.c_str()) != 0) return false;
+    if (!renameWithoutReplacing(name_.c_str(), kept.c_str())) return false;
     name_ = kept;
     return true;
   }
@@ -299,10 +311,14 @@ bool writeAtomically(const char* path, const void* bytes, size_t length, Placeme
     syncFolderOf(path);
     return true;
   }
-  if (written && placement == Placement::replaceOrWriteIn && refusedForTheFile(error) && part.keepAs(keptCopyOf(path))) {
-    // The copy is whole on disk before the file is touched; it goes when part does.
-    syncFolderOf(path);
-    return writeInPlace(path, bytes, length, reason);
+  if (written && placement == Placement::replaceOrWriteIn && refusedForTheFile(error)) {
+    // The copy is whole on disk before the file is touched; it goes when part does. Its name held
+    // by something else (made while the program ran), that is kept, and the file written without a copy.
+    if (part.keepAs(keptCopyOf(path))) {
+      syncFolderOf(path);
+      return writeInPlace(path, bytes, length, reason);
+    }
+    if (errno == EEXIST) return writeInPlace(path, bytes, length, reason);
   }
   if (exists) *exists = written && error == EEXIST;
   errno = error;
@@ -437,34 +453,66 @@ bool LLKFCanWriteFile(const char* path, std::string* reason) {
   return false;
 }
 
-bool LLKFFinishInterruptedWrite(const char* path, std::string* copy, std::string* reason) {
+LLKTKeptCopy LLKFFinishInterruptedWrite(const char* path, size_t limit,
+                                        const std::function<bool(std::string_view, std::string*)>& whole) {
+  using Outcome = LLKTKeptCopy::Outcome;
+  LLKTKeptCopy found;
   std::string target;
-  if (!path || !*path || !followLinks(path, target)) return true;
+  if (!path || !*path || !followLinks(path, target)) return found;
   const std::string kept = keptCopyOf(target);
   struct stat info {};
-  if (lstat(kept.c_str(), &info) != 0) return true;
-  std::string text, why;
-  if (LLKFReadFile(kept.c_str(), text, &why) && writeInPlace(target.c_str(), text.data(), text.size(), &why)) {
-    unlink(kept.c_str());
-    syncFolderOf(kept.c_str());
-    return true;
+  if (lstat(kept.c_str(), &info) != 0) return found;
+  // Not a save's unfinished work: moved aside where nothing is, never applied, and said.
+  auto setAside = [&](const std::string& why) {
+    const std::string aside = LLKFMoveAside(kept.c_str(), kept + ".unused");
+    found.outcome = aside.empty() ? Outcome::left : Outcome::setAside;
+    found.said = kept + " is not written into " + target + ": " + why +
+                 (aside.empty() ? std::string("; it is left where it is, as it cannot be moved: ") + std::strerror(errno)
+                                : "; it is kept as " + aside);
+    return found;
+  };
+  if (!S_ISREG(info.st_mode)) {
+    // This kit's copy is a regular file: a link, even to one, a folder or a FIFO is someone else's.
+    const std::string broken = LLKFBrokenLinkCause(kept.c_str());
+    return setAside("it " + (broken.empty() ? "is " + LLKFFileKindText(info.st_mode) : broken) +
+                    ", not a copy that a save left");
   }
-  if (copy) *copy = kept;
-  if (reason) *reason = why;
-  return false;
+  std::string copy, file, why;
+  if (!LLKFReadFile(kept.c_str(), copy, &why, limit)) return setAside("it " + why);
+  if (copy.empty()) return setAside("it is empty");
+  if (!whole(copy, &why)) return setAside("it is not whole (" + why + ")");
+  if (lstat(target.c_str(), &info) != 0) return setAside("the file is missing");
+  if (!LLKFReadFile(target.c_str(), file, &why, limit)) return setAside("the file " + why);
+  if (file == copy) {
+    // The write into the file ended; only the copy's removal was cut short.
+    if (unlink(kept.c_str()) != 0) {
+      found.outcome = Outcome::left;
+      found.said = kept + ", left by a save into " + target + " that had ended, cannot be removed: " + std::strerror(errno);
+      return found;
+    }
+    syncFolderOf(kept.c_str());
+    found.outcome = Outcome::removed;
+    found.said = kept + ", left by a save into " + target + " that had ended, is removed";
+    return found;
+  }
+  if (whole(file, &why)) return setAside("the file reads whole, so no save into it was cut short");
+  if (!writeInPlace(target.c_str(), copy.data(), copy.size(), &why)) {
+    found.outcome = Outcome::left;
+    found.said = "a save into " + target + " was cut short and cannot be finished (" + why + "); its whole text is left in " + kept;
+    return found;
+  }
+  unlink(kept.c_str());
+  syncFolderOf(kept.c_str());
+  found.outcome = Outcome::finished;
+  found.said = "a save into " + target + " that was cut short is finished from " + kept;
+  return found;
 }
 
 std::string LLKFMoveAside(const char* path, const std::string& base) {
   constexpr int kNames = 1000;
   for (int n = 0; n < kNames; ++n) {
     const std::string name = n == 0 ? base : base + "." + std::to_string(n);
-    if (renameat2(AT_FDCWD, path, AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
-      syncFolderOf(name.c_str());
-      return name;
-    }
-    // A file system that cannot rename without replacing: a second name where none is, then the first removed.
-    if ((errno == EINVAL || errno == ENOSYS) && link(path, name.c_str()) == 0) {
-      unlink(path);
+    if (renameWithoutReplacing(path, name.c_str())) {
       syncFolderOf(name.c_str());
       return name;
     }

@@ -37,8 +37,8 @@ bool LLKFWriteNewFileAtomically(const char* path, const void* bytes, size_t leng
 // container mounts one: the rename is refused) is written into itself: the complete new text is
 // kept beside it first (hidden, "." + its name + ".kept") and removed once written, so that a
 // crash in the middle leaves a whole text for LLKFFinishInterruptedWrite. When no file can be made
-// beside it (its folder cannot be written, or holds no free inode), an existing file is rewritten
-// in place without that copy. Either way the room is taken first and the old text put back when a
+// beside it (its folder cannot be written, or holds no free inode), or something else holds the
+// copy's name (it is never replaced), an existing file is rewritten in place without that copy. Either way the room is taken first and the old text put back when a
 // write fails, so a failure leaves the old file whole. False with the one reason; nothing is
 // logged unless the old text could not be put back.
 bool LLKFWriteFileSafely(const char* path, const void* bytes, size_t length, std::string* reason);
@@ -46,11 +46,29 @@ bool LLKFWriteFileSafely(const char* path, const void* bytes, size_t length, std
 // beside it and the file can be replaced (it is no mount point, nor immutable or append-only), or
 // else the existing file opens for writing; false with the reason.
 bool LLKFCanWriteFile(const char* path, std::string* reason);
-// Finishes a write into the file itself (LLKFWriteFileSafely) that a crash cut short: the whole
-// text kept beside the file the path leads to is written into it and the copy removed. True when
-// nothing was left or it is done; false when the kept text could not be written into the file,
-// with *copy its path (the whole text to read: the file may be half written) and *reason why.
-bool LLKFFinishInterruptedWrite(const char* path, std::string* copy, std::string* reason);
+// What LLKFFinishInterruptedWrite found beside a file and did with it.
+struct LLKTKeptCopy {
+  enum class Outcome {
+    none,      // no copy was there
+    finished,  // the file was cut short: the copy was written into it and removed
+    removed,   // the copy held the file's own text (the write had ended): removed
+    setAside,  // not the unfinished work of a write into the file: moved to a free name, never applied
+    left,      // as setAside, or a cut file that could not be finished, but the copy could not be moved
+  };
+  Outcome outcome = Outcome::none;
+  // What was found and done, as a sentence for the log and the window ("" for none).
+  std::string said;
+};
+// Finishes a write into the file itself (LLKFWriteFileSafely) that a crash cut short, and only
+// that: the copy kept beside the file the path leads to is written into it when the copy is a
+// regular file of at most limit bytes that whole() takes, and the file is a regular file of at
+// most limit bytes that whole() refuses (cut, or empty). A copy of the file's own text is removed.
+// Any other copy (beside a file that reads whole or is missing, itself cut, empty, too large, a
+// link, a folder, a FIFO) is no such write's unfinished work: it is never applied, and is moved
+// aside under the first free name of its own + ".unused" (LLKFMoveAside), or left where it cannot
+// be moved. whole(text, why) tells whether a text is a whole document, why not in *why.
+LLKTKeptCopy LLKFFinishInterruptedWrite(const char* path, size_t limit,
+                                        const std::function<bool(std::string_view, std::string*)>& whole);
 // Moves what is at the path (a symbolic link itself, not what it leads to) to the first of base,
 // base.1, base.2, ... that nothing holds (a link that leads nowhere holds its name), never
 // replacing anything. The name taken; "" with errno when it could not be moved.

@@ -118,6 +118,55 @@ TEST_F(SettingsPlacesTest, ASettingsFileMountedOverIsSavedIntoItselfAndReadBackA
   EXPECT_EQ(namesIn(folder), std::vector<std::string>{"config.json"}) << "the kept copy was left";
 }
 
+// The sequence a container's user meets: config.json mounted over, the program killed (kill -9)
+// right after its save went into the file and before the copy kept beside it was removed; the
+// person then edits config.json by hand while the program is down (the window's width to 1234).
+// The next start keeps the edit: the copy of the save that had ended is set aside, and said.
+TEST_F(SettingsPlacesTest, AnEditAfterAKillAtTheEndOfASaveIntoAMountedFileIsKept) {
+  const std::string folder = settings.path() + "/vesko", host = data.path() + "/host.json",
+                    kept = folder + "/.config.json.kept";
+  writeStatisticsOpenConfig();
+  std::filesystem::copy_file(configPath(), host);
+  BoundFile bound(host, configPath());
+  if (!bound.mounted()) GTEST_SKIP() << "no file can be mounted here";
+
+  auto program = start({}, {"LD_PRELOAD=" VESKO_KILL_AT_REMOVAL, "VESKO_KILL_AT_REMOVAL=/.config.json.kept"});
+  ScreenRect window;
+  ASSERT_TRUE(WorkbenchFindWindow("vesko", &window));
+  ASSERT_TRUE(program->signal(SIGTERM));
+  EXPECT_EQ(program->waitForExit(), -1) << "killed as it removed the copy\n" << program->output();
+  const std::string saved = fileText(configPath());
+  ASSERT_EQ(fileText(kept), saved) << "the save went into the file whole, and its copy is left";
+  Ref<JSKCFrame> state = config()->frameForLabel("ui.window");
+  ASSERT_TRUE(state);
+  const float width = OGL::sizeForLabel(*state, "size", {}).w;
+
+  // Edited by hand, in place (a file mounted over cannot be replaced).
+  std::string edited = saved;
+  const std::string was = "\"w\": " + std::to_string(int(width)), now = "\"w\": 1234";
+  ASSERT_NE(edited.find(was), std::string::npos) << edited;
+  edited.replace(edited.find(was), was.size(), now);
+  std::ofstream(configPath(), std::ios::trunc) << edited;
+  ASSERT_EQ(fileText(configPath()), edited);
+
+  program = start({});
+  ASSERT_TRUE(WorkbenchFindWindow("vesko", &window));
+  EXPECT_EQ(window.w, 1234) << "the window opens as edited";
+  (void)capture("settings-mounted-edited-after-a-kill", &window, drawnAt(window, 40, 150));
+  ASSERT_TRUE(program->signal(SIGTERM));
+  ASSERT_EQ(program->waitForExit(), 0) << program->output();
+  EXPECT_NE(program->output().find(kept + " is not written into " + configPath() +
+                                   ": the file reads whole, so no save into it was cut short; it is kept as " + kept +
+                                   ".unused"),
+            std::string::npos)
+      << program->output();
+  state = config()->frameForLabel("ui.window");
+  ASSERT_TRUE(state);
+  EXPECT_EQ(OGL::sizeForLabel(*state, "size", {}).w, 1234) << fileText(configPath());
+  EXPECT_EQ(fileText(kept + ".unused"), saved) << "the copy is kept aside";
+  EXPECT_EQ(fileText(host), fileText(configPath()));
+}
+
 // config.json links to a file that nothing may change: the window says as it opens that this
 // session's settings cannot be saved, the end says it once, and the file stays as it was.
 TEST_F(SettingsPlacesTest, AnImmutableFileBehindTheSettingsLinkIsSaidAsTheWindowOpens) {

@@ -14,10 +14,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -394,4 +397,127 @@ TEST(Files, OnlyTheLeftoversOfCutWritesAreRemoved) {
   EXPECT_EQ(namesIn(folder), expected);
   close(held);
   EXPECT_EQ(LLKFRemoveWriteLeftovers(temp.file("config.json").c_str()), 1u) << "released, the held one goes too";
+}
+
+// The copy that a write into the file itself keeps beside it is applied only to a file that the
+// write left cut (here, a "whole" text is one in braces); every other copy is never applied, never
+// lost: it goes to a free name of its own, and what was done is said with its cause.
+TEST(Files, AKeptCopyFinishesOnlyAWriteThatWasCutShort) {
+  using Outcome = LLKTKeptCopy::Outcome;
+  auto whole = [](std::string_view text, std::string* why) {
+    const bool braced = text.size() >= 2 && text.front() == '{' && text.back() == '}';
+    if (!braced && why) *why = "no closing brace";
+    return braced;
+  };
+  constexpr size_t kLimit = 64;
+  const std::string saved = "{\"w\": 900}", edited = "{\"w\": 1234}";
+  struct Case {
+    const char* name;
+    std::function<void(const TemporaryFolder&)> make;  // config.json (when there) and the copy
+    Outcome outcome;
+    std::string file;  // what config.json holds after; "-": nothing is there
+    const char* said;
+  };
+  auto file = [](const char* text) {
+    return [text](const TemporaryFolder& temp) { std::ofstream(temp.file("config.json")) << text; };
+  };
+  auto copy = [](std::string text) {
+    return [text](const TemporaryFolder& temp) { std::ofstream(temp.file(".config.json.kept")) << text; };
+  };
+  auto both = [](auto first, auto second) {
+    return [first, second](const TemporaryFolder& temp) { first(temp), second(temp); };
+  };
+  const Case cases[] = {
+      {"no copy", file("{\"w\": 1234}"), Outcome::none, edited, ""},
+      {"a cut file", both(file("{\"w\": 9"), copy(saved)), Outcome::finished, saved, "that was cut short is finished"},
+      {"an empty file", both(file(""), copy(saved)), Outcome::finished, saved, "that was cut short is finished"},
+      {"the file's own text", both(file("{\"w\": 900}"), copy(saved)), Outcome::removed, saved, "that had ended, is removed"},
+      {"a whole file", both(file("{\"w\": 1234}"), copy(saved)), Outcome::setAside, edited,
+       "the file reads whole, so no save into it was cut short"},
+      {"no file", copy(saved), Outcome::setAside, "-", "the file is missing"},
+      {"an empty copy", both(file("{\"w\": 9"), copy("")), Outcome::setAside, "{\"w\": 9", "it is empty"},
+      {"a cut copy", both(file("{\"w\": 9"), copy("{\"w\": 90")), Outcome::setAside, "{\"w\": 9",
+       "it is not whole (no closing brace)"},
+      {"a copy too large", both(file("{\"w\": 9"), copy("{" + std::string(kLimit, ' ') + "}")), Outcome::setAside,
+       "{\"w\": 9", "it is larger than 64 bytes"},
+      {"a link to nothing", both(file("{\"w\": 1234}"), [](const TemporaryFolder& temp) {
+         std::filesystem::create_symlink("gone.json", temp.file(".config.json.kept"));
+       }), Outcome::setAside, edited, "it is a symbolic link whose target is missing"},
+      {"a link loop", both(file("{\"w\": 1234}"), [](const TemporaryFolder& temp) {
+         std::filesystem::create_symlink(".config.json.kept", temp.file(".config.json.kept"));
+       }), Outcome::setAside, edited, "it is a symbolic link that leads round in a loop"},
+      {"a link to a whole text", both(file("{\"w\": 9"), [&](const TemporaryFolder& temp) {
+         std::ofstream(temp.file("other.json")) << saved;
+         std::filesystem::create_symlink("other.json", temp.file(".config.json.kept"));
+       }), Outcome::setAside, "{\"w\": 9", "it is a symbolic link, not a copy that a save left"},
+      {"a folder", both(file("{\"w\": 1234}"), [](const TemporaryFolder& temp) {
+         std::filesystem::create_directory(temp.file(".config.json.kept"));
+       }), Outcome::setAside, edited, "it is a folder"},
+      {"a FIFO", both(file("{\"w\": 9"), [](const TemporaryFolder& temp) {
+         ASSERT_EQ(mkfifo(temp.file(".config.json.kept").c_str(), 0600), 0);
+       }), Outcome::setAside, "{\"w\": 9", "it is a FIFO"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryFolder temp;
+    c.make(temp);
+    struct stat before {};
+    const bool copied = lstat(temp.file(".config.json.kept").c_str(), &before) == 0;
+    const LLKTKeptCopy found = LLKFFinishInterruptedWrite(temp.file("config.json").c_str(), kLimit, whole);
+    EXPECT_EQ(found.outcome, c.outcome) << found.said;
+    EXPECT_NE(found.said.find(c.said), std::string::npos) << found.said;
+    if (c.file == "-") {
+      EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temp.file("config.json"))));
+    } else {
+      EXPECT_EQ(textOf(temp.file("config.json")), c.file);
+    }
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temp.file(".config.json.kept"))));
+    if (c.outcome != Outcome::setAside) continue;
+    // Kept as it was, a link as a link, under a free name that is said.
+    struct stat after {};
+    ASSERT_TRUE(copied);
+    ASSERT_EQ(lstat(temp.file(".config.json.kept.unused").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_NE(found.said.find("it is kept as " + temp.file(".config.json.kept.unused")), std::string::npos)
+        << found.said;
+  }
+}
+
+// Through the settings' link, the copy is looked for beside the file it leads to; a name taken by
+// the user's own file is never replaced: the copy takes the next.
+TEST(Files, AKeptCopyIsLookedForBesideTheLinkedFileAndSetAsideUnderAFreeName) {
+  TemporaryFolder temp;
+  std::filesystem::create_directories(temp.file("dotfiles"));
+  ASSERT_EQ(symlink("dotfiles/config.json", temp.file("config.json").c_str()), 0);
+  std::ofstream(temp.file("dotfiles/config.json")) << "{1234}";
+  std::ofstream(temp.file("dotfiles/.config.json.kept")) << "{900}";
+  std::ofstream(temp.file("dotfiles/.config.json.kept.unused")) << "the user's";
+  auto whole = [](std::string_view text, std::string*) { return text.ends_with('}'); };
+  const LLKTKeptCopy found = LLKFFinishInterruptedWrite(temp.file("config.json").c_str(), 64, whole);
+  EXPECT_EQ(found.outcome, LLKTKeptCopy::Outcome::setAside) << found.said;
+  EXPECT_EQ(textOf(temp.file("dotfiles/config.json")), "{1234}");
+  EXPECT_EQ(textOf(temp.file("dotfiles/.config.json.kept.unused")), "the user's");
+  EXPECT_EQ(textOf(temp.file("dotfiles/.config.json.kept.unused.1")), "{900}");
+  EXPECT_TRUE(std::filesystem::is_symlink(temp.file("config.json")));
+}
+
+// A file mounted over another (as a container mounts one) is written into itself, its whole text
+// kept beside it first; a name of that copy that the user holds (here a link) is never replaced:
+// the file is then written without the copy, and the link stays as it was.
+TEST(Files, TheCopyOfAWriteIntoAMountedFileNeverReplacesWhatHoldsItsName) {
+  TemporaryFolder temp;
+  std::ofstream(temp.file("host.json")) << "old";
+  std::ofstream(temp.file("config.json")) << "under";
+  // In a mount namespace of this thread's own, so nothing else sees the mount.
+  if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      mount(temp.file("host.json").c_str(), temp.file("config.json").c_str(), nullptr, MS_BIND, nullptr) != 0)
+    GTEST_SKIP() << "no file can be mounted here";
+  ASSERT_EQ(symlink("elsewhere/mine.json", temp.file(".config.json.kept").c_str()), 0);
+  std::string reason;
+  EXPECT_TRUE(LLKFWriteFileSafely(temp.file("config.json").c_str(), "new", 3, &reason)) << reason;
+  EXPECT_EQ(textOf(temp.file("config.json")), "new");
+  ASSERT_TRUE(std::filesystem::is_symlink(temp.file(".config.json.kept")));
+  EXPECT_EQ(std::filesystem::read_symlink(temp.file(".config.json.kept")), "elsewhere/mine.json");
+  EXPECT_EQ(umount2(temp.file("config.json").c_str(), MNT_DETACH), 0);
+  EXPECT_EQ(textOf(temp.file("host.json")), "new");
 }

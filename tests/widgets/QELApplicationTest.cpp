@@ -10,10 +10,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "framework/core/JSKCReader.h"
 #include "framework/core/LLKFFiles.h"
 #include "framework/core/LLKFLog.h"
 #include "tests/widgets/QELTestHeadlessWindow.h"
@@ -210,6 +213,69 @@ TEST_F(Settings, ASettingsFolderThatCannotBeMadeIsSaidWithItsCause) {
     app.reset();
     fs::remove(place);
   }
+}
+
+// The save at stop writes only over what the start found: settings the person edited (or another
+// program saved) while the application ran are kept as they are, and this session's go beside
+// them under a free name, which is said; a file that was not there at start is not replaced either.
+TEST_F(Settings, SettingsChangedOnDiskWhileRunningAreKeptAndTheSessionSavedBeside) {
+  const fs::path path = folder / "demo" / "config.json";
+  struct Case {
+    const char* name;
+    const char* before;  // at start; null: no file
+    const char* during;  // written while the application runs
+  } cases[] = {
+      {"edited by hand", R"({"ui.window": {"size": {"w": 900, "h": 700}}})",
+       R"({"ui.window": {"size": {"w": 1234, "h": 700}}})"},
+      {"made meanwhile", nullptr, R"({"other": 1})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder / "demo");
+    if (c.before) write(path, c.before);
+    write(path.string() + ".session", "the user's");
+    std::vector<std::string> logged;
+    (void)LLKFLogSetSink([&](const std::string& line) { logged.push_back(line); });
+    Ref<QELCApplication> app = QELCApplication::applicationWithName("demo", 0, nullptr);
+    runUntilStopped(app, [&] {
+      std::atomic<bool> stored{false};
+      app->sched([&] {
+        app->config()->storeString("/tmp/data", "data.path");
+        stored = true;
+      });
+      while (!stored) std::this_thread::yield();
+      write(path, c.during);
+    });
+    (void)LLKFLogSetSink(nullptr);
+    EXPECT_EQ(read(path), c.during);
+    EXPECT_EQ(read(path.string() + ".session"), "the user's");
+    const std::string beside = path.string() + ".session.1";
+    EXPECT_EQ(QELFApplicationReadJSON(beside.c_str())->stringForLabel("data.path", ""), "/tmp/data");
+    std::string all;
+    for (const std::string& line : logged) all += line + "\n";
+    EXPECT_NE(all.find(path.string() + " changed while this session ran and is kept as it is; this session's "
+                       "settings are saved as " + beside),
+              std::string::npos)
+        << all;
+    app.reset();
+  }
+}
+
+// Settings behind a link that cannot be used: the file the link leads to is set aside beside itself,
+// and the link stays, so the settings of the session go through it to the same place.
+TEST_F(Settings, AnUnreadableFileBehindALinkIsSetAsideAndTheLinkKept) {
+  const fs::path path = folder / "demo" / "config.json", mine = folder / "dotfiles" / "vesko.json";
+  write(mine, "not JSON {");
+  fs::create_directories(path.parent_path());
+  fs::create_symlink("../dotfiles/vesko.json", path);
+  Ref<QELCApplication> app = QELCApplication::applicationWithName("demo", 0, nullptr);
+  runUntilStopped(app, [] {});
+  EXPECT_NE(app->settingsProblem().find("kept as " + mine.string() + ".unreadable"), std::string::npos)
+      << app->settingsProblem();
+  EXPECT_EQ(read(mine.string() + ".unreadable"), "not JSON {");
+  ASSERT_TRUE(fs::is_symlink(path));
+  EXPECT_EQ(fs::read_symlink(path), "../dotfiles/vesko.json");
+  EXPECT_TRUE(JSKCReader::reader()->readFromPath(mine.c_str())) << "the session's settings went through the link";
 }
 
 TEST_F(Settings, InterruptStopsTheApplicationWithTheSettingsWritten) {

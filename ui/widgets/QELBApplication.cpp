@@ -1,12 +1,16 @@
 #include "ui/widgets/QELBApplication.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 #include "framework/core/JSKCReader.h"
@@ -43,6 +47,48 @@ std::string applicationFolder(const std::string& name, std::string* problem = nu
 bool settingsFileIsThere(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 || errno == ELOOP;
+}
+
+// Whether a text reads whole as settings (why not in *why).
+bool wholeSettings(std::string_view text, std::string* why) {
+  return JSKCReader::reader()->readFromString(text, why) != nullptr;
+}
+
+// Finishes a save into the settings file that a crash cut short, and nothing else; what was found
+// beside the file is logged. A copy that was not used is also said on screen: the text to say.
+std::string finishInterruptedSave(const std::string& path) {
+  const LLKTKeptCopy copy = LLKFFinishInterruptedWrite(path.c_str(), JSKCReader::maxLength, wholeSettings);
+  if (copy.outcome == LLKTKeptCopy::Outcome::none) return {};
+  LLKFLog("QELBApplication : %s", copy.said.c_str());
+  const bool unused = copy.outcome == LLKTKeptCopy::Outcome::setAside || copy.outcome == LLKTKeptCopy::Outcome::left;
+  return unused ? "The settings are read from " + path + " as it stands: " + copy.said : std::string();
+}
+
+// What is set aside when the settings cannot be used: the file that links lead to, beside itself
+// (the links kept, so the next save goes through them to its place), else what is at the path (a
+// file, or links that lead round, nowhere or to no regular file).
+std::string unusableFile(const std::string& path) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  std::string target = LLKFTakeString(realpath(path.c_str(), nullptr));
+  return !target.empty() && stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? target : path;
+}
+
+// This session's settings when the settings file changed on disk while it ran (the person's own
+// edit, another program's save): written beside it under the first free name of the file's +
+// ".session", the file kept as it stands. The name taken; "" with *reason.
+std::string saveBeside(const std::string& path, const std::string& text, std::string* reason) {
+  const std::string part = LLKFWriteLeftoverName(path.c_str());
+  if (!LLKFWriteNewFileAtomically(part.c_str(), text.data(), text.size(), nullptr)) {
+    *reason = std::string("cannot write ") + part + ": " + std::strerror(errno);
+    return {};
+  }
+  std::string saved = LLKFMoveAside(part.c_str(), path + ".session");
+  if (saved.empty()) {
+    *reason = "cannot name " + part + " " + path + ".session: " + std::strerror(errno);
+    unlink(part.c_str());
+  }
+  return saved;
 }
 
 // What a save cut short (a crash, a kill) left beside the settings file.
@@ -110,6 +156,13 @@ Ref<QELCApplication> QELCApplication::applicationWithName(std::string name, uint
   return application->setUp(setup) ? application : nullptr;
 }
 
+QELBApplication::OnDisk QELBApplication::onDisk(const std::string& path) {
+  if (!settingsFileIsThere(path)) return {};
+  std::string text;
+  if (!LLKFReadFile(path.c_str(), text, nullptr, JSKCReader::maxLength)) return {OnDisk::Kind::other};
+  return {OnDisk::Kind::text, text.size(), std::hash<std::string>{}(text)};
+}
+
 std::string QELBApplication::configPath() const {
   std::string folder = applicationFolder(name_);
   return folder.empty() ? std::string() : folder + "/config.json";
@@ -126,46 +179,46 @@ void QELBApplication::onStarting() {
   std::string folderProblem;
   const std::string folder = applicationFolder(name_, &folderProblem);
   std::string path = folder.empty() ? std::string() : folder + "/config.json";
-  // Where the settings are whole: a save into the file itself that a crash cut short left the
-  // whole text beside it.
-  std::string readFrom = path, unfinished;
-  if (!path.empty() && !LLKFFinishInterruptedWrite(path.c_str(), &readFrom, &unfinished))
-    LLKFLog("QELBApplication : a save of %s was cut short and cannot be finished (%s); the settings are read from %s",
-            path.c_str(), unfinished.c_str(), readFrom.c_str());
+  // The settings are read from the file and nothing else: a copy beside it only finishes a save
+  // into the file itself that a crash cut short.
+  const std::string copyNote = path.empty() ? std::string() : finishInterruptedSave(path);
   Ref<JSKCFrame> config;
   std::string unreadable;  // why the saved settings cannot be used, said on screen below
   if (!path.empty()) clearLeftovers(path);
-  if (!path.empty() && settingsFileIsThere(readFrom)) {
+  if (!path.empty() && settingsFileIsThere(path)) {
     std::string why, text;
     std::vector<std::string> repeated;
-    if (LLKFReadFile(readFrom.c_str(), text, &why, JSKCReader::maxLength))
+    if (LLKFReadFile(path.c_str(), text, &why, JSKCReader::maxLength))
       config = JSKCReader::reader()->readFromString(text, &why, &repeated);
     text = std::string();
-    sayRepeatedKeys(readFrom, repeated);
+    sayRepeatedKeys(path, repeated);
     if (!config) {
       // Kept aside for the user under a name nothing holds: the settings written at stop must not
       // replace it unseen, nor may it replace a file of that name.
-      const std::string aside = LLKFMoveAside(readFrom.c_str(), readFrom + ".unreadable");
+      const std::string unusable = unusableFile(path);
+      const std::string aside = LLKFMoveAside(unusable.c_str(), unusable + ".unreadable");
       const int error = errno;
-      unreadable = "The settings cannot be used (" + readFrom + ": " + why + "); this session starts from the defaults";
+      unreadable = "The settings cannot be used (" + path + ": " + why + "); this session starts from the defaults";
       if (aside.empty()) {
         // Left where it is; the settings of this run are not written over it at stop.
         keepUnreadableConfig_ = true;
-        LLKFLog("QELBApplication : %s cannot be read nor set aside : %s", readFrom.c_str(), std::strerror(error));
+        LLKFLog("QELBApplication : %s cannot be read nor set aside : %s", unusable.c_str(), std::strerror(error));
         unreadable += " and will not be saved: the file cannot be set aside";
       } else {
-        LLKFLog("QELBApplication : %s cannot be read; kept as %s", readFrom.c_str(), aside.c_str());
+        LLKFLog("QELBApplication : %s cannot be read; kept as %s", path.c_str(), aside.c_str());
         unreadable += "; the file is kept as " + aside;
       }
     }
   }
   config_ = config ? config : JSKCFrame::frame();
+  if (!path.empty()) readAtStart_ = onDisk(path);
   std::string reason;
   if (!unreadable.empty()) settingsProblem_ = unreadable;
   else if (path.empty()) settingsProblem_ = "The settings of this session cannot be saved: " + folderProblem;
   else if (!LLKFCanWriteFile(path.c_str(), &reason))
     settingsProblem_ = "The settings of this session cannot be saved: " + reason;
   if (!settingsProblem_.empty()) LLKFLog("QELBApplication : %s", settingsProblem_.c_str());
+  if (!copyNote.empty()) settingsProblem_ += (settingsProblem_.empty() ? "" : ". ") + copyNote;
   gInterrupted.store(false);
   std::signal(SIGINT, QELFApplicationSignalHandler);
   setPeriod(kSignalCheckMs);
@@ -183,9 +236,20 @@ void QELBApplication::onStopping() {
     if (!config_) config_ = JSKCFrame::frame();
     Ref<JSKCWriter> writer = JSKCWriter::writer();
     std::string text, reason;
-    if (!config_ || !writer || !writer->writeToString(config_.get(), text, &reason) ||
-        !LLKFWriteFileSafely(path.c_str(), text.data(), text.size(), &reason))
+    if (!config_ || !writer || !writer->writeToString(config_.get(), text, &reason)) {
       LLKFLog("QELBApplication : the settings are not saved: %s", reason.c_str());
+    } else if (onDisk(path) != readAtStart_) {
+      // Never over a file that is no longer the one read at start: the person's edit is kept.
+      const std::string saved = saveBeside(path, text, &reason);
+      if (saved.empty())
+        LLKFLog("QELBApplication : %s changed while this session ran and is kept as it is; this session's settings are "
+                "not saved: %s", path.c_str(), reason.c_str());
+      else
+        LLKFLog("QELBApplication : %s changed while this session ran and is kept as it is; this session's settings are "
+                "saved as %s", path.c_str(), saved.c_str());
+    } else if (!LLKFWriteFileSafely(path.c_str(), text.data(), text.size(), &reason)) {
+      LLKFLog("QELBApplication : the settings are not saved: %s", reason.c_str());
+    }
   }
   std::signal(SIGINT, SIG_DFL);
 }

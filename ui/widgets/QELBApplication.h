@@ -7,14 +7,19 @@
 // new file) and gives SIGINT its default action again. Settings that cannot be saved are known,
 // tried as the save will go, and logged at start, when the unfinished copies that an interrupted
 // save left beside the file are removed and a save into the file that a crash cut short is
-// finished. A key given twice is logged; its last value is taken. Files of more than
-// JSKCReader::maxLength bytes are not read.
+// finished (only then is the whole copy kept beside it used; any other copy there is set aside and
+// said). The settings are read from the file alone. A key given twice is logged; its last value
+// is taken. Files of more than JSKCReader::maxLength bytes are not read.
 //
 // A settings file that does not parse (or links that go round in a loop) is renamed aside
 // (config.json.unreadable, or .unreadable.1 and on when that name is held, a link that leads
-// nowhere included) and logged, so it is never overwritten silently, nor anything of the user's;
-// a failed write is logged. SIGINT only raises a flag (the one thing a signal handler may safely do); the application
-// notices it within a tenth of a second and stops. A subclass that overrides onPeriod calls this class's first.
+// nowhere included; behind a link, the file it leads to, beside itself, the link kept) and
+// logged, so it is never overwritten silently, nor anything of the user's. The save at stop writes
+// only over what the start found at the path: a file changed meanwhile (the person's edit) is
+// kept, and the session's settings go beside it (config.json.session, or .session.1 and on),
+// logged; a failed write is logged. SIGINT only raises a flag (the one thing a signal handler may
+// safely do); the application notices it within a tenth of a second and stops. A subclass that
+// overrides onPeriod calls this class's first.
 #include <cstdint>
 #include <string>
 
@@ -58,8 +63,8 @@ public:
   // What is wrong with the settings of this session, as found at start: a saved file that cannot
   // be used (with why, its line and column for one that is not JSON, and where it was set aside),
   // or why they cannot be saved (no settings folder, with the true cause when it cannot be made;
-  // a file that can be neither replaced nor written, in a folder or not);
-  // "" when nothing is.
+  // a file that can be neither replaced nor written, in a folder or not); then a copy found beside
+  // the file that was not used (why, and where it was set aside); "" when nothing is.
   const std::string& settingsProblem() const { return settingsProblem_; }
 
 protected:
@@ -80,7 +85,19 @@ private:
   Ref<LLKCScheduler> scheduler_;
   Ref<JSKCFrame> config_;
   bool registered_ = false;
+  // What stands at the settings path: nothing, a text (its size and hash) or something that cannot
+  // be read as one.
+  struct OnDisk {
+    enum class Kind { none, text, other };
+    Kind kind = Kind::none;
+    size_t size = 0;
+    size_t hash = 0;
+    bool operator==(const OnDisk&) const = default;
+  };
+  static OnDisk onDisk(const std::string& path);
+
   bool keepUnreadableConfig_ = false;  // an unreadable settings file that could not be set aside
+  OnDisk readAtStart_;                 // what the start found at the path: the save at stop writes only over it
   std::string settingsProblem_;
 };
 
