@@ -1,7 +1,8 @@
 #pragma once
 // Files that belong together (a picture and its annotations) replaced together: whether a write
 // fails or its run is ended at any step (by any signal, kill -9 among them), the places hold all the
-// old files or all the new ones once the next run has begun, never some of each.
+// old files or all the new ones once the next run has begun, never some of each (but for a place
+// someone else changed since, which is theirs and left as it stands).
 //
 // The protocol, for files F1..Fn to be put in places P1..Pn of one folder:
 //  1. each Fi is written and flushed under a hidden name beside Pi;
@@ -17,7 +18,7 @@
 // that holds anything else since is left as it stands; and the journal is removed. A journal
 // without its "whole" line means the run ended before 4, when no place had changed: it is removed.
 // The hidden files of 1 and 2 are named as the core kit names its temporary files
-// (LLKFWriteLeftoverName), and are locked while their writer lives, so that
+// (LLKFWriteLeftoverName), those of 1 locked while their writer lives, so that
 // LLKFRemoveWriteLeftoversIn clears what a run left once no journal names it; a journal is locked
 // by its writer in the same way.
 #include <functional>
