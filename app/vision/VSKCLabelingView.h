@@ -238,6 +238,8 @@ private:
   void onControl(const LLKCMessage& message);
   // Appends the name to the samples list (the oldest dropped beyond ten) and selects it.
   void rememberSample(const std::string& name);
+  // The samples box names the sample on screen, or nothing when none is.
+  void nameSampleOnScreen();
   // Submits the operation to the UI application's scheduler with the view as its target; false
   // (told in the status bar) when it cannot be.
   bool submit(const Ref<QELBOperation>& operation, LLKTMessageCode onComplete, uint32_t ctx = 0);

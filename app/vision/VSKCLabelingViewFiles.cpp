@@ -241,6 +241,7 @@ void VSKCLabelingView::acceptNext() {
   record_.labels->setEnabled(false);
   record_.objects->setSelected(0);
   record_.objects->setEnabled(false);
+  nameSampleOnScreen();
   if (record_.autoNext && window())
     record_.asked = window()->broadcast(LLKCMessage::messageWithCode(kVSKCocoFeedNextImage));
   setStatus("Waiting for sample ...");
@@ -304,8 +305,6 @@ void VSKCLabelingView::loaded(const LLKCMessage& message) {
                : std::string("its file is missing");
     LLKFLog("%s : the sample could not be loaded: %s", alias().c_str(), why.c_str());
     setStatus("the sample could not be loaded: " + why);
-    // The samples box shows the sample on screen, not the one that failed.
-    if (record_.sample) rememberSample(record_.sample->name());
     return;
   }
   replaceSample(std::move(sample), true);

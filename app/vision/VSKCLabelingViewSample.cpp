@@ -263,6 +263,9 @@ void VSKCLabelingView::onControl(const LLKCMessage& message) {
         VSKFLabelingViewContourUpdate();
       } else if (message.ctx() == kVSKLabelingSamplesBox) {
         Ref<LLKCString> name = message.details().objectForKeyAs<LLKCString>("value");
+        // A pick only asks for the sample: the box names it once it is taken, and meanwhile (or
+        // when it is not taken) the sample on screen, so that the same pick can ask again.
+        nameSampleOnScreen();
         if (!name || (record_.sample && record_.sample->name() == name->string())) return;
         submitLoad(record_.sampleFolder, name->string());
       } else if (message.ctx() == kVSKLabelingLabelBox) {
@@ -321,6 +324,11 @@ void VSKCLabelingView::rememberSample(const std::string& name) {
     record_.samples->setSelected(static_cast<uint32_t>(record_.sampleNames->count() - 1));
   }
   record_.samples->setEnabled(true);
+}
+
+void VSKCLabelingView::nameSampleOnScreen() {
+  if (record_.sample) rememberSample(record_.sample->name());
+  else record_.samples->setSelected(kQELChoiceNone);
 }
 
 bool VSKFLabelingMatchStringInContainer(LLKBObject* element, void* string) {

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -221,10 +222,118 @@ TEST_F(DatasetTool, ARunEndedBetweenAScenesRenamesLeavesItsPairWholeForTheNextRu
     }
 }
 
+// A run rewriting a scene is killed between its renames; before the next run, a place of the pair
+// gets something the run did not make: a file where none was, a file in place of the run's
+// picture, the run's picture edited, a link. The next run puts back only what the run made, leaves
+// that place as it stands, and says so.
+TEST_F(DatasetTool, APutBackTakesOnlyWhatTheRunMade) {
+  struct Case {
+    const char* name;
+    bool hadAScene;
+    const char* place;  // of the pair, changed after the run was killed
+    std::function<void(const std::string&)> change;
+    const char* other;  // the pair's other file as the next run leaves it: "old" or "none"
+  };
+  const std::string precious = work.file("precious.txt");
+  const Case cases[] = {
+      {"a file where none was", false, "synthetic0.json",
+       [](const std::string& path) { std::ofstream(path) << "the user's own\n"; }, "none"},
+      {"the run's picture replaced", true, "synthetic0.jpg",
+       [](const std::string& path) {
+         fs::remove(path);
+         std::ofstream(path) << "the user's own\n";
+       },
+       "old"},
+      {"the run's picture edited", true, "synthetic0.jpg",
+       [](const std::string& path) { std::ofstream(path, std::ios::app) << "the user's own\n"; }, "old"},
+      {"a link in place of the run's picture", true, "synthetic0.jpg",
+       [&](const std::string& path) {
+         fs::remove(path);
+         fs::create_symlink(precious, path);
+       },
+       "old"},
+  };
+  ASSERT_EQ(run("seed1 --count 1 --seed 1").status, 0);
+  const auto old = scene("seed1", "synthetic0");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(precious) << "the user's own words\n";
+    fs::remove_all(work.file("coco"));
+    fs::create_directories(work.file("coco"));
+    if (c.hadAScene) {
+      ASSERT_EQ(run("coco --count 1 --seed 1").status, 0);
+    }
+    ASSERT_EQ(endedBetweenTheRenames(work, {"coco", "--count", "1", "--seed", "2"}, SIGKILL), SIGKILL)
+        << ProgramRunContents(work.file(".stopped-run"));
+    const std::string changed = file(c.place);
+    c.change(changed);
+    const bool link = fs::is_symlink(changed);
+    const std::string mine = link ? "" : ProgramRunContents(changed);
+
+    ProgramRun later = run("coco --count 0");
+    ASSERT_EQ(later.status, 0) << later.err;
+    EXPECT_NE(later.out.find("coco/" + std::string(c.place) +
+                             " was changed after a run was cut short writing it: left as it stands\n"),
+              std::string::npos)
+        << later.out;
+    EXPECT_EQ(fs::is_symlink(changed), link) << "a link is kept as a link";
+    if (!link) EXPECT_TRUE(ProgramRunContents(changed) == mine) << "the changed file is kept";
+    EXPECT_EQ(ProgramRunContents(precious), "the user's own words\n");
+    const std::string otherPlace = std::string(c.place) == "synthetic0.jpg" ? "synthetic0.json" : "synthetic0.jpg";
+    std::set<std::string> expected{c.place};
+    if (std::string(c.other) == "old") {
+      expected.insert(otherPlace);
+      EXPECT_TRUE(ProgramRunContents(file(otherPlace)) == (otherPlace.ends_with(".jpg") ? old.first : old.second))
+          << "the pair's other file is the old one";
+    }
+    EXPECT_EQ(entries(work.file("coco")), expected) << "the run's own files are gone, and only they";
+  }
+}
+
+// Something at a journal's name that is no journal of a run (a link to one, a FIFO, a folder, a file
+// larger than a journal) is never followed nor read: it is left as it is and said, and the scene
+// stays as it was.
+TEST_F(DatasetTool, WhatIsNoJournalAtAJournalsNameIsLeftAndSaid) {
+  struct Case {
+    const char* name;
+    const char* kind;  // as said
+  } cases[] = {
+      {"a link to a journal", "a symbolic link"},
+      {"a FIFO", "a FIFO"},
+      {"a folder", "a folder"},
+      {"a large file", "a file larger than any journal"},
+  };
+  const std::string journal = ".synthetic0.jpg.journal-Ab12Cd";
+  // A journal that would have the picture emptied, were it followed.
+  const std::string elsewhere = work.file("elsewhere-journal");
+  std::ofstream(elsewhere) << "synthetic0.jpg\t\nwhole\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(work.file("coco"));
+    ASSERT_EQ(run("coco --count 1 --seed 1").status, 0);
+    const auto old = scene("coco", "synthetic0");
+    const std::string kind = c.name;
+    if (kind.find("link") != std::string::npos) fs::create_symlink(elsewhere, file(journal));
+    else if (kind.find("FIFO") != std::string::npos) ASSERT_EQ(mkfifo(file(journal).c_str(), 0644), 0);
+    else if (kind.find("folder") != std::string::npos) ASSERT_TRUE(fs::create_directory(file(journal)));
+    else std::ofstream(file(journal)) << "synthetic0.jpg\t\nwhole\n" << std::string(5000, '\n');
+
+    ProgramRun later = run("coco --count 0");
+    ASSERT_EQ(later.status, 0) << later.err;
+    EXPECT_NE(later.out.find("coco/" + journal + " is " + c.kind + ", no journal of a run: left as it is\n"),
+              std::string::npos)
+        << later.out;
+    EXPECT_TRUE(scene("coco", "synthetic0") == old) << "the scene was changed";
+    EXPECT_TRUE(fs::exists(fs::symlink_status(file(journal)))) << "what is at the journal's name stays";
+    EXPECT_EQ(ProgramRunContents(elsewhere), "synthetic0.jpg\t\nwhole\n");
+  }
+}
+
 // Journals as an attacker would write them beside the scenes: naming a file outside the folder, a
 // place that is no scene's, a second name that is not one of its place's, a line without its tab,
-// or cut short. None makes a run touch a file it does not own: a whole one that names what no write
-// makes is said and the run stops with nothing written; one cut short is removed.
+// a place said to have been empty without the mark of the file made there, or cut short. None makes a run touch a file
+// it does not own: a whole one that names what no write makes is said and the run stops with nothing written; one cut
+// short is removed.
 TEST_F(DatasetTool, CraftedJournalsTouchNothingOfTheUsers) {
   struct Case {
     const char* name;
@@ -235,6 +344,9 @@ TEST_F(DatasetTool, CraftedJournalsTouchNothingOfTheUsers) {
       {"a place of no scene", "notes.txt\t\nwhole\n", true},
       {"a second name of another file", "synthetic0.jpg\tnotes.txt\nwhole\n", true},
       {"a line without its tab", "synthetic0.jpg\nwhole\n", true},
+      // A place said to have been empty, with no mark of a file made there: the scene's picture
+      // is no file of the run's.
+      {"no mark of the file made", "synthetic0.jpg\t\nwhole\n", true},
       {"cut short", "synthetic0.jpg\t\n", false},
   };
   const std::string journal = ".synthetic0.jpg.journal-Ab12Cd";

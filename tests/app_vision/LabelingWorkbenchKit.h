@@ -124,17 +124,19 @@ protected:
 
   // Grabs until the labelling view shows an image that is not the one before (empty: any image).
   std::vector<uint8_t> newImage(const char* name, const std::vector<uint8_t>& before) {
-    return shot(name, [&](const std::vector<uint8_t>& rgb) {
-      if (lit(rgb, window.w) < 40000) return false;
-      if (before.empty()) return true;
-      size_t differ = 0;
-      for (int y = kImage.y; y < kImage.y + kFoveal.height; y += 4)
-        for (int x = kImage.x; x < kImage.x + kFoveal.width; x += 4) {
-          const size_t at = (static_cast<size_t>(y) * window.w + x) * 3;
-          differ += std::abs(rgb[at] - before[at]) + std::abs(rgb[at + 1] - before[at + 1]) > 60;
-        }
-      return differ > 200;
-    });
+    return shot(name, [&](const std::vector<uint8_t>& rgb) { return anotherImage(rgb, before); });
+  }
+  // Whether the labelling view shows an image, and one that is not the one before (empty: any).
+  bool anotherImage(const std::vector<uint8_t>& rgb, const std::vector<uint8_t>& before) const {
+    if (lit(rgb, window.w) < 40000) return false;
+    if (before.empty()) return true;
+    size_t differ = 0;
+    for (int y = kImage.y; y < kImage.y + kFoveal.height; y += 4)
+      for (int x = kImage.x; x < kImage.x + kFoveal.width; x += 4) {
+        const size_t at = (static_cast<size_t>(y) * window.w + x) * 3;
+        differ += std::abs(rgb[at] - before[at]) + std::abs(rgb[at + 1] - before[at + 1]) > 60;
+      }
+    return differ > 200;
   }
   // Text of the view's message (its grey, up to about 160, on about 107) on its row (0 the
   // first), left of the image: the message box lies over the top of the picture, below the title

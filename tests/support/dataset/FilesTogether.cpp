@@ -41,11 +41,29 @@ std::string nameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// One place of a journal and the second name of what was in it ("": it was empty), both names in
-// the journal's folder.
+// One place of a journal, the second name of what was in it ("": it was empty), both names in
+// the journal's folder, and what tells the file the run put there (madeMark).
 struct Entry {
-  std::string place, aside;
+  std::string place, aside, made;
 };
+
+// What tells a file the run made from any other, even one at the same inode later: its inode, size
+// and modification time, which a rename keeps and any change of its bytes or its place's file
+// does not.
+std::string madeMark(const struct stat& file) {
+  return std::to_string(file.st_ino) + ":" + std::to_string(file.st_size) + ":" + std::to_string(file.st_mtim.tv_sec) +
+         "." + std::to_string(file.st_mtim.tv_nsec);
+}
+
+bool isMadeMark(std::string_view mark) {
+  size_t colons = 0, dots = 0;
+  for (char c : mark) {
+    colons += c == ':';
+    dots += c == '.';
+    if (c != ':' && c != '.' && (c < '0' || c > '9')) return false;
+  }
+  return colons == 2 && dots == 1 && !mark.starts_with(':') && !mark.ends_with('.');
+}
 
 // A new file under a fresh hidden name beside the place, named as the core kit names its
 // temporary files, and locked while fd is open so that no run clears it while it is in use. -1
@@ -87,10 +105,12 @@ bool writeNew(int fd, std::string_view bytes, const std::string& place) {
   return written && fsync(fd) == 0;
 }
 
-// The journal's text: a place and its second name a line, tab between, then the line "whole".
+// The journal's text: a place, its second name and the mark of the file made for it a line, tabs
+// between, then the line "whole".
 std::string journalText(const std::vector<Entry>& entries) {
   std::string text;
-  for (const Entry& entry : entries) text += nameOf(entry.place) + "\t" + nameOf(entry.aside) + "\n";
+  for (const Entry& entry : entries)
+    text += nameOf(entry.place) + "\t" + nameOf(entry.aside) + "\t" + entry.made + "\n";
   return text + std::string(kJournalWhole) + "\n";
 }
 
@@ -119,25 +139,67 @@ bool sameFile(const std::string& one, const std::string& other) {
   return lstat(one.c_str(), &a) == 0 && lstat(other.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Puts each place back as the entries say: its second name renamed into it, or it emptied when it
-// had none. A place that still holds its old file keeps it (its second name goes), so that a place
-// that cannot be replaced (a mount point) is never asked to be; an entry already put back (its
-// second name gone) is passed over, so that a run ended in the middle of this is finished by the
-// next. False with "<path>: <system error>" in *why.
-bool putBack(const std::vector<Entry>& entries, std::string* why) {
+// What a place holds now, against its entry.
+enum class Holds {
+  made,     // the file the run put there, unchanged since
+  old,      // what was there before the run: it was never replaced
+  nothing,  // nothing
+  other,    // a file the run did not make, or one changed since
+};
+
+Holds holds(const Entry& entry) {
+  struct stat now {};
+  if (lstat(entry.place.c_str(), &now) != 0) return errno == ENOENT ? Holds::nothing : Holds::other;
+  if (S_ISREG(now.st_mode) && madeMark(now) == entry.made) return Holds::made;
+  if (!entry.aside.empty() && sameFile(entry.aside, entry.place)) return Holds::old;
+  return Holds::other;
+}
+
+// What putting a set back did.
+struct PutBack {
+  bool done = false;              // every place is as it was, or left as it stands
+  bool changed = false;           // a place was put back
+  std::vector<std::string> left;  // places holding what the run did not make, left as they stand
+  std::string why;                // "<path>: <system error>" when not done
+};
+
+// Puts each place back as the entries say: what the run made there goes, and the place gets its
+// second name back, or is emptied when it had none. Only the run's own file is taken away: a place
+// that still holds its old file keeps it (its second name goes), so that a place that cannot be
+// replaced (a mount point) is never asked to be; a place where nothing is gets its old file back;
+// and a place that holds anything else (a file the user put there after the run ended, the run's
+// file changed since, a link) is left as it stands. An entry already put back (its second name
+// gone) is passed over, so that a run ended in the middle of this is finished by the next.
+PutBack putBack(const std::vector<Entry>& entries) {
+  PutBack result;
   for (const Entry& entry : entries) {
-    bool done = false;
-    if (entry.aside.empty()) done = unlink(entry.place.c_str()) == 0 || errno == ENOENT;
-    else if (sameFile(entry.aside, entry.place)) done = unlink(entry.aside.c_str()) == 0;
-    else
-      done = rename(entry.aside.c_str(), entry.place.c_str()) == 0 ||
-             (errno == ENOENT && access(entry.aside.c_str(), F_OK) != 0);
+    const bool asideGone = !entry.aside.empty() && access(entry.aside.c_str(), F_OK) != 0 && errno == ENOENT;
+    bool done = true;
+    switch (holds(entry)) {
+      case Holds::made:
+        done = entry.aside.empty() ? unlink(entry.place.c_str()) == 0
+                                   : rename(entry.aside.c_str(), entry.place.c_str()) == 0;
+        result.changed = result.changed || done;
+        break;
+      case Holds::old:
+        done = unlink(entry.aside.c_str()) == 0;
+        break;
+      case Holds::nothing:
+        if (entry.aside.empty() || asideGone) break;
+        done = rename(entry.aside.c_str(), entry.place.c_str()) == 0;
+        result.changed = result.changed || done;
+        break;
+      case Holds::other:
+        if (!asideGone) result.left.push_back(entry.place);
+        break;
+    }
     if (!done) {
-      if (why) *why = entry.place + ": " + std::strerror(errno);
-      return false;
+      result.why = entry.place + ": " + std::strerror(errno);
+      return result;
     }
   }
-  return true;
+  result.done = true;
+  return result;
 }
 
 // The place name of a journal's file name (".<place>.journal-XXXXXX"); "" for any other name.
@@ -158,20 +220,28 @@ bool isAsideOf(const std::string& aside, const std::string& place) {
 }
 
 // The entries of a whole journal's text, the places and second names in the folder; nothing when
-// it is cut short. *strange is set when it is whole but names what the protocol never names.
+// it is cut short. *strange is set when it is whole but names what the protocol never names, or
+// lacks a mark of a file made (without it no file can be told as the run's own).
 std::optional<std::vector<Entry>> readJournal(const std::string& text, const std::string& folder,
                                               const std::function<bool(std::string_view)>& owned, bool* strange) {
   std::vector<Entry> entries;
   std::istringstream lines(text);
   std::string line;
   while (std::getline(lines, line)) {
-    if (line == kJournalWhole && lines.peek() == std::char_traits<char>::eof() && text.ends_with('\n')) return entries;
-    const size_t tab = line.find('\t');
-    const std::string place = line.substr(0, tab), aside = tab == std::string::npos ? "" : line.substr(tab + 1);
+    if (line == kJournalWhole && lines.peek() == std::char_traits<char>::eof() && text.ends_with('\n')) {
+      if (std::any_of(entries.begin(), entries.end(), [](const Entry& entry) { return entry.made.empty(); }))
+        *strange = true;
+      return entries;
+    }
+    const size_t tab = line.find('\t'), second = tab == std::string::npos ? tab : line.find('\t', tab + 1);
+    const std::string place = line.substr(0, tab);
+    const std::string aside = tab == std::string::npos ? "" : line.substr(tab + 1, second - tab - 1);
+    const std::string made = second == std::string::npos ? "" : line.substr(second + 1);
     if (tab == std::string::npos || place.empty() || place.find('/') != std::string::npos || !owned(place) ||
-        (!aside.empty() && !isAsideOf(aside, folder + "/" + place)))
+        (!aside.empty() && !isAsideOf(aside, folder + "/" + place)) ||
+        (second != std::string::npos && !isMadeMark(made)))
       *strange = true;
-    entries.push_back({folder + "/" + place, aside.empty() ? "" : folder + "/" + aside});
+    entries.push_back({folder + "/" + place, aside.empty() ? "" : folder + "/" + aside, made});
   }
   return std::nullopt;
 }
@@ -208,17 +278,20 @@ bool writeFilesTogether(const std::vector<PlannedFile>& files, std::string* why)
     return false;
   };
   if (files.empty()) return true;
+  std::vector<std::string> marks;  // of each file made, as it will stand in its place
   for (const PlannedFile& file : files) {
     std::string name;
     const int fd = openBeside(file.path, &name);
     if (fd < 0) return fail(file.path);
     fresh.push_back(name);
     held.push_back(fd);
-    if (!writeNew(fd, file.bytes, file.path)) return fail(file.path);
+    struct stat made {};
+    if (!writeNew(fd, file.bytes, file.path) || fstat(fd, &made) != 0) return fail(file.path);
+    marks.push_back(madeMark(made));
   }
-  for (const PlannedFile& file : files) {
-    Entry entry{file.path, ""};
-    if (!linkAside(file.path, &entry.aside)) return fail(file.path);
+  for (size_t i = 0; i < files.size(); ++i) {
+    Entry entry{files[i].path, "", marks[i]};
+    if (!linkAside(files[i].path, &entry.aside)) return fail(files[i].path);
     entries.push_back(std::move(entry));
   }
   const int journalFd = writeJournal(entries, &journal);
@@ -231,17 +304,21 @@ bool writeFilesTogether(const std::vector<PlannedFile>& files, std::string* why)
       continue;
     }
     const int error = errno;
-    std::string notBack;
-    if (!putBack(entries, &notBack)) {
+    const PutBack back = putBack(entries);
+    if (!back.done) {
       // The journal and the second names stay for the next run to put the places back.
-      if (why) *why = files[i].path + ": " + std::strerror(error) + ", and " + notBack + " could not be put back";
+      if (why) *why = files[i].path + ": " + std::strerror(error) + ", and " + back.why + " could not be put back";
       for (Entry& entry : entries) entry.aside.clear();
       finish();
       return false;
     }
     unlink(journal.c_str());
     errno = error;
-    return fail(files[i].path);
+    (void)fail(files[i].path);
+    // Changed by someone else while this run wrote it: theirs now.
+    for (const std::string& place : back.left)
+      if (why) *why += "; " + place + " was changed meanwhile and is left as it stands";
+    return false;
   }
   unlink(journal.c_str());
   finish();
@@ -255,27 +332,43 @@ Restored restoreFilesTogether(const std::string& folder, const std::function<boo
     const std::string name = it->path().filename().string(), place = placeOfJournal(name);
     if (place.empty() || !owned(place)) continue;
     const std::string path = folder + "/" + name;
+    // Never followed: a journal is a regular file of the run's own.
     const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
+    const int openError = errno;
     struct stat status {};
+    const bool seen = fd >= 0 ? fstat(fd, &status) == 0 : lstat(path.c_str(), &status) == 0;
+    if (seen && (!S_ISREG(status.st_mode) || status.st_size > kLargestJournal)) {
+      const std::string kind =
+          S_ISREG(status.st_mode) ? "a file larger than any journal" : LLKFFileKindText(status.st_mode);
+      restored.left.push_back(path + " is " + kind + ", no journal of a run: left as it is");
+      if (fd >= 0) close(fd);
+      continue;
+    }
+    if (fd < 0) {
+      restored.problems.push_back(path + " cannot be read: " + std::strerror(openError));
+      continue;
+    }
     std::string text(size_t(kLargestJournal), '\0');
     ssize_t length = -1;
-    const bool ours = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= kLargestJournal;
-    const bool unheld = ours && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    const bool unheld = flock(fd, LOCK_EX | LOCK_NB) == 0;
     if (unheld) length = pread(fd, text.data(), text.size(), 0);
-    if (ours && !unheld)
-      restored.problems.push_back(path + " is held by a run that is writing " + folder + "/" + place);
+    else restored.problems.push_back(path + " is held by a run that is writing " + folder + "/" + place);
     if (length >= 0) {
       text.resize(size_t(length));
       bool strange = false;
       const std::optional<std::vector<Entry>> entries = readJournal(text, folder, owned, &strange);
-      std::string why;
+      PutBack back;
+      back.done = true;  // a journal cut short: its run replaced nothing
+      if (entries && !strange) back = putBack(*entries);
       if (strange) {
         restored.problems.push_back(path + " names files that no write of " + folder + "/" + place + " makes");
-      } else if (entries && !putBack(*entries, &why)) {
-        restored.problems.push_back("cannot put back " + why + " as " + path + " records");
+      } else if (!back.done) {
+        restored.problems.push_back("cannot put back " + back.why + " as " + path + " records");
       } else {
-        restored.sets += entries && !entries->empty() ? 1 : 0;
+        for (const std::string& left : back.left)
+          restored.left.push_back(left + " was changed after a run was cut short writing it: left as it stands");
+        // A run cut short before it replaced anything leaves only its journal, which goes.
+        ++(back.changed ? restored.sets : restored.removed);
         unlink(path.c_str());
       }
     }

@@ -170,6 +170,7 @@ int main(int argc, char** argv) {
   // left beside the scenes goes: only the hidden files of a scene's write, never a file of the
   // user's, nor one that a scene still needs.
   const dataset::Restored restored = dataset::restoreFilesTogether(request->folder, dataset::isSceneFileName);
+  for (const std::string& left : restored.left) std::printf("%s\n", left.c_str());
   if (!restored.problems.empty()) {
     for (const std::string& standing : restored.problems) std::fprintf(stderr, "%s: %s\n", argv[0], standing.c_str());
     return fail("the scenes above are left as they are; nothing is written");
@@ -177,7 +178,8 @@ int main(int argc, char** argv) {
   if (restored.sets)
     std::printf("put back %s that an interrupted run left half replaced in %s\n",
                 LLKFCountText(restored.sets, "scene", "scenes").c_str(), request->folder.c_str());
-  if (const size_t removed = LLKFRemoveWriteLeftoversIn(request->folder.c_str(), dataset::isSceneFileName))
+  if (const size_t removed =
+          restored.removed + LLKFRemoveWriteLeftoversIn(request->folder.c_str(), dataset::isSceneFileName))
     std::printf("removed %s that an interrupted run left in %s\n",
                 LLKFCountText(removed, "unfinished file", "unfinished files").c_str(), request->folder.c_str());
   std::string why;
