@@ -48,7 +48,8 @@ public:
   // "next": the save is refused, the message says why and what to do, and the picture stays.
   void next(WorkbenchProcess& program) {
     ASSERT_TRUE(WorkbenchClick(kNext.x, kNext.y));
-    EXPECT_TRUE(program.waitForOutput("sample not saved: synthetic0.bin holds another picture's labelling"))
+    EXPECT_TRUE(program.waitForOutput("sample not saved: synthetic0.bin holds a labelling of other superpixels: another picture, or this one "
+                                   "segmented otherwise"))
         << program.output();
     const auto message = [&](const std::vector<uint8_t>& rgb) { return messageRow(rgb, 0); };
     EXPECT_TRUE(message(shot((std::string("keeps-") + GetParam().name + "-stopped").c_str(), message)));
