@@ -124,6 +124,19 @@ bool VSKFSampleFileWriteAtomically(const std::string& path, const std::vector<ui
 bool VSKFImageSampleSave(VSKCImageSample& sample, const std::string& path, const VSKSampleFileWriter& writer,
                          std::string* why, VSKLabelingSaveCause cause, VSKLabelingSavePlace* place) {
   std::lock_guard order(saveOrder());
+  // A sample that makes no file (its name is none a file takes) says so before its place is looked at.
+  std::vector<uint8_t> bytes;
+  Labelling encoded;
+  std::string refusal;
+  {
+    std::lock_guard lock(sample.monitor());
+    if (sample.encodeToBytes(&bytes, &refusal)) encoded = labellingOf(sample);
+  }
+  if (!refusal.empty() || bytes.empty()) {
+    LLKFLog("VSKCOperationImageSampleSave - %s not written: %s", path.c_str(), refusal.c_str());
+    if (why) *why = refusal;
+    return false;
+  }
   const std::string fileName = fs::path(path).filename().string();
   std::string found;
   VSKSavedLabelling holds =
@@ -137,18 +150,6 @@ bool VSKFImageSampleSave(VSKCImageSample& sample, const std::string& path, const
   };
   if (place) *place = VSKLabelingSavePlace::itsFile;
   if (VSKFLabelingSavePlace(cause, holds) != VSKLabelingSavePlace::itsFile) return kept();
-  std::vector<uint8_t> bytes;
-  Labelling encoded;
-  std::string refusal;
-  {
-    std::lock_guard lock(sample.monitor());
-    if (sample.encodeToBytes(&bytes, &refusal)) encoded = labellingOf(sample);
-  }
-  if (!refusal.empty() || bytes.empty()) {
-    LLKFLog("VSKCOperationImageSampleSave - %s not written: %s", path.c_str(), refusal.c_str());
-    if (why) *why = refusal;
-    return false;
-  }
   const VSKSampleFilePlacement placement = cause == VSKLabelingSaveCause::asked ? VSKSampleFilePlacement::throughLinks
                                            : holds == VSKSavedLabelling::none  ? VSKSampleFilePlacement::newFile
                                                                                : VSKSampleFilePlacement::overItsOwn;
