@@ -59,13 +59,14 @@ Ref<VSKCImageSample> savedSample(const std::string& path, VSKSavedLabelling* fou
 
 bool VSKFNothingAt(const std::string& path) {
   struct stat status {};
-  return lstat(path.c_str(), &status) != 0 && errno == ENOENT;
+  // A path through a file ("Not a directory") leads to no entry either: a write there fails and says so.
+  return lstat(path.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 VSKSavedLabelling VSKFImageSamplePlaceHolds(VSKCImageSample& sample, const std::string& path, std::string* cause) {
   struct stat status {};
   if (lstat(path.c_str(), &status) != 0) {
-    if (errno == ENOENT) return VSKSavedLabelling::none;
+    if (errno == ENOENT || errno == ENOTDIR) return VSKSavedLabelling::none;
     *cause = std::string("cannot be looked at: ") + std::strerror(errno);
     return VSKSavedLabelling::unreadable;
   }
