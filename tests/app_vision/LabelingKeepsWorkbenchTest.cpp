@@ -192,7 +192,8 @@ INSTANTIATE_TEST_SUITE_P(Roads, LabelingKeepsTest,
 // Two data folders each hold a hand labelling of the same picture, each of another superpixel.
 // Shown from the first, the picture's labelling is said, once "Reset data path" picks the second,
 // to come from the first folder's file, by its path. A click and "next" then stop before the second
-// folder's labelling, which stays byte for byte, and quitting rescues the click.
+// folder's labelling, which stays byte for byte, and quitting rescues the click; started again on
+// the second folder, the picture shows that folder's hand labelling.
 TEST_F(LabelingKeepsFixture, ANewDataPathNeverGetsItsHandLabellingOfThePictureReplaced) {
   const std::vector<dataset::Scene> scenes = dataset::synthetic(1, kSceneW, kSceneH, 7);
   const std::string name = scenes[0].name;
@@ -224,6 +225,15 @@ TEST_F(LabelingKeepsFixture, ANewDataPathNeverGetsItsHandLabellingOfThePictureRe
   EXPECT_NE(program->output().find("it was saved as " + rescued(name) + " instead"), std::string::npos)
       << program->output();
   EXPECT_EQ(members(rescued(name), slot), 2u) << "the click is rescued with the labelling it was made on";
+
+  // Started again on the new folder and fed the picture again: its own hand labelling is shown.
+  program = start(scenes, false, defaultData());
+  ASSERT_TRUE(WorkbenchClick(kNext.x, kNext.y));
+  EXPECT_TRUE(program->waitForOutput("has a saved labelling in " + secondFile + ": ")) << program->output();
+  EXPECT_TRUE(program->waitForOutput(", as saved in " + name + ".bin\n")) << program->output();
+  (void)newImage("keeps-folders-again", {});
+  quit(*program);
+  EXPECT_TRUE(bytesOf(secondFile) == secondBytes) << program->output();
 }
 
 // How the view leaves a picture whose place holds a symbolic link.
