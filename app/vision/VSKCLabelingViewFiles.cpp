@@ -116,8 +116,7 @@ std::string VSKCLabelingView::rescue(VSKCImageSample& sample, const std::string&
 
 bool VSKCLabelingView::remakeSampleFolder(const std::string& folder, std::string* why) {
   std::error_code error;
-  if (folder.empty() || folder != record_.sampleFolder || std::filesystem::is_directory(folder, error))
-    return true;
+  if (folder.empty() || folder != record_.sampleFolder || std::filesystem::is_directory(folder, error)) return true;
   std::string reason;
   if (!LLKFMakeFolder(folder.c_str(), &reason)) {
     LLKFLog("%s : the sample folder %s cannot be made again: %s", alias().c_str(), folder.c_str(), reason.c_str());
@@ -210,8 +209,8 @@ void VSKCLabelingView::tellShown() {
     if (!sample.file().empty()) looked = sample.file();
   }
   // Named by its path once the data folder is another: a file of that name there is not it.
-  const std::string file = looked.parent_path() == record_.sampleFolder ? looked.filename().string()
-                                                                         : statusPath(looked.string());
+  const std::string file =
+      looked.parent_path() == record_.sampleFolder ? looked.filename().string() : statusPath(looked.string());
   std::string text = VSKFLabelingObjectsText(sample);
   switch (record_.saved.holds) {
     case VSKSavedLabelling::none:

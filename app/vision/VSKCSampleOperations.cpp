@@ -92,7 +92,8 @@ VSKSavedLabelling VSKFImageSamplePlaceHolds(VSKCImageSample& sample, const std::
   Ref<VSKCImageSample> saved = savedSample(path, &found, cause);
   if (!saved) return found;
   std::lock_guard lock(sample.monitor());
-  return VSKFImageSamplesShareSuperpixels(sample, *saved) ? VSKSavedLabelling::taken : VSKSavedLabelling::otherSuperpixels;
+  return VSKFImageSamplesShareSuperpixels(sample, *saved) ? VSKSavedLabelling::taken
+                                                          : VSKSavedLabelling::otherSuperpixels;
 }
 
 Ref<VSKCOperationImageSampleSave> VSKCOperationImageSampleSave::operationWithImageSample(Ref<VSKCImageSample> sample,
@@ -152,8 +153,8 @@ bool VSKFImageSampleSave(VSKCImageSample& sample, const std::string& path, const
   if (place) *place = VSKLabelingSavePlace::itsFile;
   if (VSKFLabelingSavePlace(cause, holds) != VSKLabelingSavePlace::itsFile) return kept();
   const VSKSampleFilePlacement placement = cause == VSKLabelingSaveCause::asked ? VSKSampleFilePlacement::throughLinks
-                                           : holds == VSKSavedLabelling::none  ? VSKSampleFilePlacement::newFile
-                                                                               : VSKSampleFilePlacement::overItsOwn;
+                                           : holds == VSKSavedLabelling::none   ? VSKSampleFilePlacement::newFile
+                                                                                : VSKSampleFilePlacement::overItsOwn;
   // Outside the monitor: the window goes on answering clicks on the sample while the disk works.
   errno = 0;
   if (!writer(path, bytes, placement)) {
@@ -170,9 +171,9 @@ bool VSKFImageSampleSave(VSKCImageSample& sample, const std::string& path, const
     // A link that leads nowhere is said as such: the system's word for it names no link.
     const std::string link = LLKFBrokenLinkCause(path.c_str());
     if (why)
-      *why = !link.empty() ? fileName + " " + link
-                           : std::string("the file cannot be written") +
-                                 (error ? std::string(": ") + std::strerror(error) : "");
+      *why = !link.empty()
+                 ? fileName + " " + link
+                 : std::string("the file cannot be written") + (error ? std::string(": ") + std::strerror(error) : "");
     return false;
   }
   const VSKTSampleFileStamp stamp = VSKFSampleFileStampAt(path);
@@ -239,7 +240,8 @@ void VSKBOperationImageSampleMapping::onExecute() {
   }
   if (message) {
     (void)message->details().storeUint(static_cast<uint32_t>(found), "saved");
-    if (found == VSKSavedLabelling::unreadable) (void)message->details().storeObject(LLKCString::stringWithString(why), "why");
+    if (found == VSKSavedLabelling::unreadable)
+      (void)message->details().storeObject(LLKCString::stringWithString(why), "why");
   }
   notify(message);
 }

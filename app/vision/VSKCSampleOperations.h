@@ -48,8 +48,8 @@ enum class VSKSampleFilePlacement {
 };
 // Puts a sample file's bytes in the path's place; true once they are there, else false with errno
 // (EEXIST: a new file found something in its way).
-using VSKSampleFileWriter = std::function<bool(const std::string& path, const std::vector<uint8_t>& bytes,
-                                               VSKSampleFilePlacement placement)>;
+using VSKSampleFileWriter =
+    std::function<bool(const std::string& path, const std::vector<uint8_t>& bytes, VSKSampleFilePlacement placement)>;
 // The writer of sample files: the bytes written to a temporary file put in the path's place.
 bool VSKFSampleFileWriteAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
                                    VSKSampleFilePlacement placement);

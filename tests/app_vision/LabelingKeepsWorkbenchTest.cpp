@@ -268,8 +268,7 @@ TEST_P(LabelingLinkTest, ALinkAtThePicturesPlaceStaysALink) {
 
   std::unique_ptr<WorkbenchProcess> program = start(scenes, test.road == LinkRoad::autoSave);
   ASSERT_TRUE(WorkbenchClick(kNext.x, kNext.y));
-  EXPECT_TRUE(program->waitForOutput(", as mapped: " + name + ".bin is kept, it " + link))
-      << program->output();
+  EXPECT_TRUE(program->waitForOutput(", as mapped: " + name + ".bin is kept, it " + link)) << program->output();
   if (test.road == LinkRoad::autoSave) {
     EXPECT_TRUE(program->waitForOutput("cocofeed : no more images")) << program->output();
     quit(*program);

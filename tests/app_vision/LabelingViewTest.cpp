@@ -64,7 +64,8 @@ std::string notSaved(const std::string& why, const std::string& path) {
 // The file of a sample in a data folder that cannot be written (short enough to be named whole).
 constexpr const char* kNowhere = "/proc/vesko-labeling-nowhere";
 std::string unwritable(const std::string& name) {
-  return notSaved("the file cannot be written: No such file or directory", std::string(kNowhere) + "/qav/fovl/" + name + ".bin");
+  return notSaved("the file cannot be written: No such file or directory",
+                  std::string(kNowhere) + "/qav/fovl/" + name + ".bin");
 }
 
 // A grid of 8-pixel red squares (2 x 2 unless told) on a "bgr" image of the view's feed.

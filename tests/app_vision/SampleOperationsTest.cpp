@@ -85,7 +85,9 @@ protected:
   }
 
   // The sample's file in the folder: "<name>.bin".
-  std::string fileOf(const VSKCImageSample& sample) const { return VSKFImageSamplePath(folder.string(), sample.name()); }
+  std::string fileOf(const VSKCImageSample& sample) const {
+    return VSKFImageSamplePath(folder.string(), sample.name());
+  }
 
   fs::path folder;
   Ref<QELTestHeadlessWindow> window = QELTestHeadlessWindow::make({64, 64});
@@ -250,8 +252,7 @@ TEST_F(SampleOperations, AMappingTakesTheSavedLabellingOfItsImage) {
       {"its file", fileOf(*hand), VSKSavedLabelling::taken, 0, 44, 4},
       {"a file that cannot be read", (folder / "broken.bin").string(), VSKSavedLabelling::unreadable, 6, 0, 0},
       {"another picture's outlines", (folder / "moved.bin").string(), VSKSavedLabelling::otherSuperpixels, 6, 0, 0},
-      {"another picture's colours", (folder / "recoloured.bin").string(), VSKSavedLabelling::otherSuperpixels, 6,
-       0, 0},
+      {"another picture's colours", (folder / "recoloured.bin").string(), VSKSavedLabelling::otherSuperpixels, 6, 0, 0},
       {"no file asked for", "", VSKSavedLabelling::none, 6, 0, 0},
   };
   for (const auto& test : cases) {
@@ -347,8 +348,8 @@ TEST_F(SampleOperations, ASaveNobodyAskedForWritesOnlyWhereNothingIsOrItsOwnFile
        "hand.bin is not a sample file: it does not start with the sample file's mark"},
       {"a FIFO", Frame::fresh, [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); },
        VSKLabelingSaveCause::moving, false, "hand.bin is a FIFO, not a regular file"},
-      {"a folder", Frame::fresh, [](const std::string& at) { fs::create_directory(at); },
-       VSKLabelingSaveCause::leaving, false, "hand.bin is a folder, not a regular file"},
+      {"a folder", Frame::fresh, [](const std::string& at) { fs::create_directory(at); }, VSKLabelingSaveCause::leaving,
+       false, "hand.bin is a folder, not a regular file"},
       {"a link to nothing", Frame::fresh, [](const std::string& at) { fs::create_symlink("/nowhere/hand.bin", at); },
        VSKLabelingSaveCause::moving, false, "hand.bin is a symbolic link whose target is missing"},
       {"a link loop, as the view leaves", Frame::fresh, loop, VSKLabelingSaveCause::leaving, false,
@@ -430,9 +431,7 @@ TEST_F(SampleOperations, ASaveNobodyAskedForWritesOnlyWhereNothingIsOrItsOwnFile
 TEST_F(SampleOperations, ALargeFileThatIsNoSampleCostsOnlyItsFirstBytes) {
   Ref<VSKCImageSample> frame = twoSquares("large");
   const std::string path = fileOf(*frame);
-  {
-    std::ofstream(path, std::ios::binary) << "PK\x03\x04 an archive, no sample";
-  }
+  { std::ofstream(path, std::ios::binary) << "PK\x03\x04 an archive, no sample"; }
   fs::resize_file(path, size_t{250} << 20);  // the rest a hole: it costs no disk
   // The bytes this process has read so far, as the kernel counts them.
   const auto bytesRead = [] {
@@ -447,8 +446,8 @@ TEST_F(SampleOperations, ALargeFileThatIsNoSampleCostsOnlyItsFirstBytes) {
   const uint64_t before = bytesRead();
   std::string why;
   VSKLabelingSavePlace place = VSKLabelingSavePlace::itsFile;
-  EXPECT_FALSE(VSKFImageSampleSave(*frame, path, VSKFSampleFileWriteAtomically, &why, VSKLabelingSaveCause::leaving,
-                                   &place));
+  EXPECT_FALSE(
+      VSKFImageSampleSave(*frame, path, VSKFSampleFileWriteAtomically, &why, VSKLabelingSaveCause::leaving, &place));
   EXPECT_EQ(place, VSKLabelingSavePlace::rescued);
   EXPECT_EQ(why, "large.bin is not a sample file: it does not start with the sample file's mark");
   std::string reason;
