@@ -52,6 +52,20 @@ struct VSKTSuperpixel {
   bool operator==(const VSKTSuperpixel&) const;
 };
 
+// A sample file as a sample last read or wrote it: which file (device and inode) and as it was
+// then (size and last modification). All 0 for none; a file with another stamp is another file,
+// or that file changed since.
+struct VSKTSampleFileStamp {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;
+  int64_t modifiedNs = 0;
+  bool operator==(const VSKTSampleFileStamp&) const = default;
+  bool known() const { return inode != 0; }
+};
+// The stamp of the file the path leads to now; all 0 when there is none.
+VSKTSampleFileStamp VSKFSampleFileStampAt(const std::string& path);
+
 // The width and height in pixels of the image a sample was made of.
 struct VSKTImageExtent {
   uint32_t width = 0;
@@ -70,8 +84,10 @@ public:
                                                                 uint32_t feed);
   // Reads a ".bin" file; null (with a log line saying why) when it cannot be read (not a regular
   // file among them) or is not a sound sample file. Why goes to *why when not null, worded to
-  // follow the file's name: "is not a regular file", "is cut short at byte N, in ...", "is not a
-  // sample file: ...".
+  // follow the file's name: "is a FIFO, not a regular file", "is cut short at byte N, in ...",
+  // "is not a sample file: ...". The header is judged from the file's first bytes before the rest
+  // is read: a large file that is no sample costs only those. The sample belongs to the file read,
+  // stamped as it was read.
   [[nodiscard]] static Ref<VSKCImageSample> sampleFromPath(const std::string& path, std::string* why = nullptr);
   // Reads the bytes of a ".bin" file; why it is refused goes to *why when not null, worded as for
   // sampleFromPath.
@@ -121,10 +137,14 @@ public:
   const std::string& name() const { return name_; }
   // The name is what the file holds and what the sample folder lists it by.
   void setName(std::string name) { name_ = std::move(name); }
-  // The file the sample belongs to: the one it was read from or last written to; "" for a sample
-  // never read or written (made from a statement, or a clone).
+  // The file the sample belongs to: the one it was read from or last written to, and its stamp as
+  // it was then; "" for a sample never read or written (made from a statement, or a clone).
   const std::string& file() const { return file_; }
-  void setFile(std::string file) { file_ = std::move(file); }
+  const VSKTSampleFileStamp& fileStamp() const { return fileStamp_; }
+  void setFile(std::string file, VSKTSampleFileStamp stamp = {}) {
+    file_ = std::move(file);
+    fileStamp_ = stamp;
+  }
   MRKCFrame* coco() const { return coco_.get(); }
   uint32_t superpixelCount() const { return static_cast<uint32_t>(superpixels_.size()); }
   // Read and written in place by the labelling tool.
@@ -151,6 +171,7 @@ private:
   std::atomic<bool> touched_ = false;
   std::string name_;
   std::string file_;
+  VSKTSampleFileStamp fileStamp_;
   uint32_t rows_ = 0;
   uint32_t cols_ = 0;
   uint32_t size_ = 0;
@@ -181,3 +202,7 @@ bool VSKFImageSampleNameIsSafe(std::string_view name);
 // and another picture of the same name (or the same photo encoded again) does not. A labelling
 // is only ever taken onto a frame whose superpixels are its sample's.
 bool VSKFImageSamplesShareSuperpixels(const VSKCImageSample& a, const VSKCImageSample& b);
+// What a labelling whose superpixels are not a frame's is known to be, as messages say it after
+// "holds".
+inline constexpr const char* kVSKOtherSuperpixelsText =
+    "a labelling of other superpixels: another picture, or this one segmented otherwise";

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "framework/core/LLKBEncoder.h"
 #include "framework/core/LLKFFiles.h"
 #include "framework/core/LLKFLog.h"
@@ -56,9 +60,13 @@ bool encodeFloats(LLKBEncoder& encoder, const float* values, size_t count) {
 // Every read checks what remains; a short one reads nothing.
 class SampleBytes {
 public:
-  SampleBytes(const uint8_t* bytes, size_t length) : at_(bytes), end_(bytes + length), begin_(bytes) {}
+  // The bytes may be the first of a longer file (whole: the file's length), to judge its header.
+  SampleBytes(const uint8_t* bytes, size_t length, size_t whole = 0)
+      : at_(bytes), end_(bytes + length), begin_(bytes), whole_(std::max(whole, length)) {}
   size_t remaining() const { return static_cast<size_t>(end_ - at_); }
-  size_t length() const { return static_cast<size_t>(end_ - begin_); }
+  // What the file holds after the bytes taken, beyond those at hand too.
+  size_t remainingInFile() const { return whole_ - static_cast<size_t>(at_ - begin_); }
+  size_t length() const { return whole_; }
   bool take(void* out, size_t length) {
     if (length > remaining()) return false;
     if (length) std::memcpy(out, at_, length);
@@ -85,6 +93,7 @@ private:
   const uint8_t* at_;
   const uint8_t* end_;
   const uint8_t* begin_;
+  size_t whole_;
 };
 
 // Reasons follow the file's name: "<file> is not a sample file: ...", "<file> is cut short ...".
@@ -93,19 +102,9 @@ bool fail(std::string* why, std::string reason) {
   return false;
 }
 
-Ref<VSKCImageSample> refuse(std::string* why, const char* reason) {
-  fail(why, std::string("is not a sample file: ") + reason);
-  return nullptr;
-}
-
 // The file ends where more was announced: said with the byte it ends at and the part it cuts.
 bool cutShort(const SampleBytes& in, std::string* why, const std::string& where) {
   return fail(why, "is cut short at byte " + std::to_string(in.length()) + ", in " + where);
-}
-
-Ref<VSKCImageSample> refuseCut(const SampleBytes& in, std::string* why, const std::string& where) {
-  cutShort(in, why, where);
-  return nullptr;
 }
 
 std::string superpixelOf(uint32_t index, uint32_t count) {
@@ -199,68 +198,154 @@ bool VSKImageSampleFile::write(const VSKCImageSample& sample, std::vector<uint8_
   return true;
 }
 
-Ref<VSKCImageSample> VSKImageSampleFile::read(const uint8_t* bytes, size_t length, std::string* why) {
-  SampleBytes in(bytes, length);
-  if (length == 0) {
-    fail(why, "is empty");
-    return nullptr;
-  }
-  Ref<VSKCImageSample> sample = makeRef<VSKCImageSample>();
-  // A file shorter than the mark is cut short only when what it holds begins it.
-  const size_t markBytes = std::min(length, sizeof kMagic);
-  if (std::memcmp(bytes, kMagic, markBytes) != 0) return refuse(why, "it does not start with the sample file's mark");
-  uint8_t magic[2] = {};
-  uint32_t nameLength = 0;
-  if (!in.take(magic, 2) || !in.take(sample->objects_.data(), kVSKObjectSlots) || !in.take(nameLength))
-    return refuseCut(in, why, "its header");
-  if (nameLength < 1 || nameLength > kLargestName) return refuse(why, "its name length is not 1 to 127");
-  sample->name_.resize(nameLength);
-  if (!in.take(sample->name_.data(), nameLength)) return refuseCut(in, why, "its name");
-  if (!VSKFImageSampleNameIsSafe(sample->name_)) return refuse(why, "its name is not a plain file name");
+namespace {
 
+// The header's fields, up to the count of entries.
+struct Header {
+  VSKCImageSample::Objects objects{};
+  std::string name;
   uint16_t feed = 0, rows = 0, cols = 0, size = 0;
   float offset[2] = {};
   uint32_t count = 0;
-  if (!in.take(feed) || !in.take(rows) || !in.take(cols) || !in.take(size) || in.remaining() < sizeof offset + 4)
-    return refuseCut(in, why, "its header");
-  if (!in.takeFloats(offset, 2)) return refuse(why, "its offset is not finite");
-  in.take(count);
-  if (!rows || !cols || !size) return refuse(why, "its rows, cols or size is 0");
-  if (count > uint32_t(rows) * cols) return refuse(why, "it announces more superpixels than grid cells");
-  if (uint64_t(count) * kEntryBytes > in.remaining())
-    return refuseCut(in, why, "its " + std::to_string(count) + " superpixels");
+};
 
-  sample->feed_ = feed;
-  sample->rows_ = rows;
-  sample->cols_ = cols;
-  sample->size_ = size;
-  sample->offset_ = {offset[0], offset[1]};
+// Reads and judges the header; the entries it announces must fit in what the file holds after it.
+bool readHeader(SampleBytes& in, Header* header, std::string* why) {
+  auto refused = [&](const char* reason) { return fail(why, std::string("is not a sample file: ") + reason); };
+  if (in.length() == 0) return fail(why, "is empty");
+  // A file shorter than the mark is cut short only when what it holds begins it.
+  uint8_t magic[2] = {};
+  const size_t markBytes = std::min(in.remaining(), sizeof magic);
+  (void)in.take(magic, markBytes);
+  if (std::memcmp(magic, kMagic, markBytes) != 0) return refused("it does not start with the sample file's mark");
+  uint32_t nameLength = 0;
+  if (markBytes < sizeof magic || !in.take(header->objects.data(), kVSKObjectSlots) || !in.take(nameLength))
+    return cutShort(in, why, "its header");
+  if (nameLength < 1 || nameLength > kLargestName) return refused("its name length is not 1 to 127");
+  header->name.resize(nameLength);
+  if (!in.take(header->name.data(), nameLength)) return cutShort(in, why, "its name");
+  if (!VSKFImageSampleNameIsSafe(header->name)) return refused("its name is not a plain file name");
+  if (!in.take(header->feed) || !in.take(header->rows) || !in.take(header->cols) || !in.take(header->size) ||
+      in.remaining() < sizeof header->offset + 4)
+    return cutShort(in, why, "its header");
+  if (!in.takeFloats(header->offset, 2)) return refused("its offset is not finite");
+  in.take(header->count);
+  if (!header->rows || !header->cols || !header->size) return refused("its rows, cols or size is 0");
+  if (header->count > uint32_t(header->rows) * header->cols)
+    return refused("it announces more superpixels than grid cells");
+  if (uint64_t(header->count) * VSKImageSampleFile::kEntryBytes > in.remainingInFile())
+    return cutShort(in, why, "its " + std::to_string(header->count) + " superpixels");
+  return true;
+}
+
+}  // namespace
+
+Ref<VSKCImageSample> VSKImageSampleFile::read(const uint8_t* bytes, size_t length, std::string* why) {
+  SampleBytes in(bytes, length);
+  Header header;
+  if (!readHeader(in, &header, why)) return nullptr;
+  Ref<VSKCImageSample> sample = makeRef<VSKCImageSample>();
+  sample->objects_ = header.objects;
+  sample->name_ = std::move(header.name);
+  sample->feed_ = header.feed;
+  sample->rows_ = header.rows;
+  sample->cols_ = header.cols;
+  sample->size_ = header.size;
+  sample->offset_ = {header.offset[0], header.offset[1]};
   // The bytes left bound what the outlines and patterns take.
   std::pmr::memory_resource* memory = sample->recordMemory(in.remaining());
-  sample->superpixels_.reserve(count);
-  for (uint32_t i = 0; i < count; ++i)
-    if (!readRecord(in, &sample->superpixels_.emplace_back(memory), i, count, why)) return nullptr;
+  sample->superpixels_.reserve(header.count);
+  for (uint32_t i = 0; i < header.count; ++i)
+    if (!readRecord(in, &sample->superpixels_.emplace_back(memory), i, header.count, why)) return nullptr;
   sample->markUnchanged();
   return sample;
+}
+
+bool VSKImageSampleFile::headerIsSound(const uint8_t* bytes, size_t length, size_t fileLength, std::string* why) {
+  SampleBytes in(bytes, length, fileLength);
+  Header header;
+  return readHeader(in, &header, why);
 }
 
 Ref<VSKCImageSample> VSKCImageSample::sampleFromBytes(const uint8_t* bytes, size_t length, std::string* why) {
   return VSKImageSampleFile::read(bytes, length, why);
 }
 
+namespace {
+
+VSKTSampleFileStamp stampOf(const struct stat& status) {
+  return {uint64_t(status.st_dev), uint64_t(status.st_ino), uint64_t(status.st_size),
+          int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+}
+
+// Reads the file's bytes from the offset up to the buffer's end, the buffer cut to what the file
+// held; false with errno.
+bool readFrom(int fd, std::vector<uint8_t>* bytes, size_t offset) {
+  size_t at = offset;
+  while (at < bytes->size()) {
+    const ssize_t n = pread(fd, bytes->data() + at, bytes->size() - at, off_t(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    at += size_t(n);
+  }
+  bytes->resize(at);
+  return true;
+}
+
+// The sample file's bytes and its stamp as read; false with why ("is a FIFO, not a regular file",
+// "is not a sample file: ...") when it is none. Only a regular file is read (a FIFO would wait for
+// a writer, a device might never end), and only once its header shows a sample file.
+bool readSampleFile(const std::string& path, std::vector<uint8_t>* bytes, VSKTSampleFileStamp* stamp,
+                    std::string* why) {
+  // Opened without waiting, so that a pipe with no writer is refused rather than waited on.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && (errno == ELOOP || errno == ENOENT))
+    if (std::string cause = LLKFBrokenLinkCause(path.c_str()); !cause.empty()) return fail(why, std::move(cause));
+  if (fd < 0) return fail(why, std::string("cannot be read: ") + std::strerror(errno));
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { close(fd); }
+  } closer{fd};
+  struct stat status {};
+  if (fstat(fd, &status) != 0) return fail(why, std::string("cannot be read: ") + std::strerror(errno));
+  if (S_ISDIR(status.st_mode)) return fail(why, "is a folder, not a regular file");
+  if (!S_ISREG(status.st_mode)) return fail(why, "is " + LLKFFileKindText(status.st_mode) + ", not a regular file");
+  if (uint64_t(status.st_size) > kLLKReadFileLimit)
+    return fail(why, "is larger than " + LLKFByteCountText(kLLKReadFileLimit));
+  const size_t length = size_t(status.st_size);
+  // The longest header: the fixed fields and the longest name.
+  constexpr size_t kHeaderMost = VSKImageSampleFile::kHeaderBytes + kLargestName;
+  bytes->resize(std::min(length, kHeaderMost));
+  if (!readFrom(fd, bytes, 0)) return fail(why, std::string("cannot be read: ") + std::strerror(errno));
+  const size_t head = bytes->size();
+  if (!VSKImageSampleFile::headerIsSound(bytes->data(), head, std::max(length, head), why)) return false;
+  bytes->resize(std::max(length, head));
+  if (!readFrom(fd, bytes, head)) return fail(why, std::string("cannot be read: ") + std::strerror(errno));
+  *stamp = stampOf(status);
+  return true;
+}
+
+}  // namespace
+
+VSKTSampleFileStamp VSKFSampleFileStampAt(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 ? stampOf(status) : VSKTSampleFileStamp{};
+}
+
 Ref<VSKCImageSample> VSKCImageSample::sampleFromPath(const std::string& path, std::string* why) {
-  std::string contents, reason;
-  // Only a regular file is read: a FIFO would wait for a writer, a device might never end.
-  Ref<VSKCImageSample> sample =
-      LLKFReadFile(path.c_str(), contents, &reason)
-          ? VSKImageSampleFile::read(reinterpret_cast<const uint8_t*>(contents.data()), contents.size(), &reason)
-          : nullptr;
+  std::vector<uint8_t> bytes;
+  VSKTSampleFileStamp stamp;
+  std::string reason;
+  Ref<VSKCImageSample> sample = readSampleFile(path, &bytes, &stamp, &reason)
+                                    ? VSKImageSampleFile::read(bytes.data(), bytes.size(), &reason)
+                                    : nullptr;
   if (!sample) {
     LLKFLog("VSKCImageSample - %s %s", path.c_str(), reason.c_str());
     if (why) *why = std::move(reason);
     return nullptr;
   }
-  sample->file_ = path;
+  sample->setFile(path, stamp);
   return sample;
 }
 

@@ -47,6 +47,9 @@ public:
   static bool write(const VSKCImageSample& sample, std::vector<uint8_t>* bytes, std::string* why);
   // Null, with the reason in *why, for bytes that are not a sound sample file.
   static Ref<VSKCImageSample> read(const uint8_t* bytes, size_t length, std::string* why);
+  // Whether the first bytes of a file of fileLength bytes make a sound header, whose entries fit
+  // in the file; false with the reason, worded as read's.
+  static bool headerIsSound(const uint8_t* bytes, size_t length, size_t fileLength, std::string* why);
 
   static constexpr size_t kHeaderBytes = 58;  // without the name
   static constexpr size_t kEntryBytes = 68;   // without points and pattern

@@ -253,5 +253,10 @@ void VSKCLabelingView::onDataFolder(const LLKCMessage& message) {
   Ref<LLKCFSFolder> folder = LLKCFSFolder::folderWithPath((path->string() + "/qav").c_str(), name);
   if (!folder) return;
   if (!folder->touch()) setStatus("cannot make the sample folder " + folder->fullPath());
+  const std::string before = record_.sampleFolder;
   record_.sampleFolder = folder->absFullPath();
+  // The labelling on screen came from the folder before: the status now names its file by its path.
+  if (record_.sample && record_.shown && record_.sampleFolder != before &&
+      record_.saved.holds != VSKSavedLabelling::none)
+    tellShown();
 }

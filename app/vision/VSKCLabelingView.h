@@ -25,10 +25,12 @@
 // superpixels are the frame's: the same picture) or keeps the file and says why it shows the
 // mapping, which an explicit save then writes over it; automatic
 // save writes only an image that has no labelling yet (automatic next then moves on all the
-// same). Every save the user did not ask for looks at the file as it writes
-// (VSKFLabelingSavePlace.h): over another picture's labelling "next" and a sample switch stop and
-// say the choice (save it over that file, or revert), and leaving saves it in a rescue folder
-// and says where.
+// same). Every save the user did not ask for looks at the sample's place as it writes
+// (VSKFLabelingSavePlace.h): it writes only where nothing is or over the very file the labelling
+// came from (or was last saved in), unchanged; over anything else "next" and a sample switch stop
+// and say the choice (save it there all the same, or revert), and leaving saves it in a rescue
+// folder and says where. After a new data folder the status says where the labelling on screen
+// came from.
 //
 // One "next" asks the feed for one image: asking again while the image asked for is on its way
 // asks nothing more, until the image comes or the feed says it cannot send one, and the second
@@ -150,8 +152,12 @@ class VSKCLabelingView : public ZRVBView, private VSKPLabelingViewOverlaySource 
     Ref<VSKCImageSample> sample;
     // The file the user loaded the sample from, where it is saved; "" for a frame or a clone.
     std::string sampleFile;
-    // What the frame's mapping found of its image's saved labelling.
-    VSKSavedLabelling saved = VSKSavedLabelling::none;
+    // What the frame's mapping found at its image's place: what stands there, the file looked at,
+    // and why it cannot be read.
+    struct SavedFound {
+      VSKSavedLabelling holds = VSKSavedLabelling::none;
+      std::string file, why;
+    } saved;
     bool asked = false;  // an image was asked of the feed and has not come yet
     std::optional<std::chrono::steady_clock::time_point> nextClicked;  // the "next" button's last click
     VSKSampleFileWriter writer;  // how sample files are written (empty: atomically)
@@ -278,13 +284,14 @@ private:
   std::string sampleFolderName() const;
   // Makes the sample folder when the folder is it and it is missing (the data folder was removed
   // while the program runs): a save into the data folder puts its sub-folders back. False, logged,
-  // when it cannot be.
-  bool remakeSampleFolder(const std::string& folder);
+  // with what stands in the way in *why, when it cannot be.
+  bool remakeSampleFolder(const std::string& folder, std::string* why = nullptr);
   // Saves the changed sample that could not be saved in its place into the default data folder's
-  // sample folder, else its "rescued" (then "rescued-2", ...) folder, never over a file there; the
-  // file written, "" when none could be.
+  // sample folder, else its "rescued" (then "rescued-2", ...) folder, only where nothing is (not
+  // even a link); the file written, "" when none could be.
   std::string rescue(VSKCImageSample& sample, const std::string& failedPath);
-  // The status of a frame just shown: its objects and what became of its saved labelling.
+  // The status of a frame just shown: its objects and what became of its saved labelling, whose
+  // file is named by its path once the data folder is another.
   void tellShown();
   void loaded(const LLKCMessage& message);
   void cloneSample();

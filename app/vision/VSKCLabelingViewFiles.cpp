@@ -24,7 +24,7 @@ constexpr const char* kStaysChanged = "; it stays changed, save it again or reve
 constexpr float kMessageInset = 2;
 // What a save that kept another picture's file leaves, and the choice.
 constexpr const char* kKeptStaysChanged =
-    "; it stays changed: save it to replace that labelling, or revert it to move on";
+    "; it stays changed: save it to write it there all the same, or revert it to move on";
 // The longest path a status names whole: a status bar as wide as the picture holds about twice
 // that, and a path there must leave room for what is said of it.
 constexpr size_t kStatusPathMax = 48;
@@ -73,11 +73,10 @@ void VSKCLabelingView::saveBeforeLeaving() {
   const std::string folder = saveFolder(*sample);
   const std::string path = savePath(*sample);
   const VSKSampleFileWriter& writer = record_.writer ? record_.writer : VSKFSampleFileWriteAtomically;
-  std::string why = path.empty() ? "there is no sample folder to save it in"
-                                  : "the folder of " + path + " is gone and cannot be made again";
-  // Nobody is there to choose: another picture's labelling in its place is kept, and this one
+  std::string why = path.empty() ? "there is no sample folder to save it in" : std::string();
+  // Nobody is there to choose: what stands in its place and is not its own is kept, and this one
   // rescued.
-  if (!path.empty() && remakeSampleFolder(folder) &&
+  if (!path.empty() && remakeSampleFolder(folder, &why) &&
       VSKFImageSampleSave(*sample, path, writer, &why, VSKLabelingSaveCause::leaving)) {
     LLKFLog("%s : the changed sample %s was saved as %s", alias().c_str(), sample->name().c_str(), path.c_str());
     return;
@@ -107,22 +106,21 @@ std::string VSKCLabelingView::rescue(VSKCImageSample& sample, const std::string&
     const std::string path = VSKFImageSamplePath(folder, sample.name());
     std::error_code error;
     std::string why;
-    if (path == failedPath || std::filesystem::exists(path, error)) continue;
+    if (path == failedPath || !VSKFNothingAt(path)) continue;
     std::filesystem::create_directories(folder, error);
-    if (!error && VSKFImageSampleSave(sample, path, writer, &why)) return path;
+    // A new file only: whatever came in its place meanwhile is kept, and the next folder tried.
+    if (!error && VSKFImageSampleSave(sample, path, writer, &why, VSKLabelingSaveCause::leaving)) return path;
   }
   return {};
 }
 
-bool VSKCLabelingView::remakeSampleFolder(const std::string& folder) {
+bool VSKCLabelingView::remakeSampleFolder(const std::string& folder, std::string* why) {
   std::error_code error;
-  if (folder.empty() || folder != record_.sampleFolder || std::filesystem::is_directory(folder, error))
-    return true;
-  if (std::filesystem::exists(folder, error)) return false;  // something else is in its place
-  std::filesystem::create_directories(folder, error);
-  if (error) {
-    LLKFLog("%s : the sample folder %s is gone and cannot be made again: %s", alias().c_str(), folder.c_str(),
-            error.message().c_str());
+  if (folder.empty() || folder != record_.sampleFolder || std::filesystem::is_directory(folder, error)) return true;
+  std::string reason;
+  if (!LLKFMakeFolder(folder.c_str(), &reason)) {
+    LLKFLog("%s : the sample folder %s cannot be made again: %s", alias().c_str(), folder.c_str(), reason.c_str());
+    if (why) *why = reason;
     return false;
   }
   LLKFLog("%s : the sample folder %s was gone: it is made again", alias().c_str(), folder.c_str());
@@ -202,6 +200,40 @@ void VSKCLabelingView::tell(const std::string& text) {
   record_.messageBox->setFrame({surface.left, top, surface.right, top + height});
 }
 
+void VSKCLabelingView::tellShown() {
+  VSKCImageSample& sample = *record_.sample;
+  std::filesystem::path looked = record_.saved.file;
+  if (record_.saved.holds == VSKSavedLabelling::taken) {
+    // The labelling taken belongs to its file until a save puts it in another.
+    std::lock_guard lock(sample.monitor());
+    if (!sample.file().empty()) looked = sample.file();
+  }
+  // Named by its path once the data folder is another: a file of that name there is not it.
+  const std::string file =
+      looked.parent_path() == record_.sampleFolder ? looked.filename().string() : statusPath(looked.string());
+  std::string text = VSKFLabelingObjectsText(sample);
+  switch (record_.saved.holds) {
+    case VSKSavedLabelling::none:
+    case VSKSavedLabelling::itsOwn:
+    case VSKSavedLabelling::link:
+      setStatus(text);
+      return;
+    case VSKSavedLabelling::taken:
+      text += ", as saved in " + file;
+      break;
+    case VSKSavedLabelling::otherSuperpixels:
+      text += ", as mapped: " + file + " is kept, its superpixels are not this frame's";
+      break;
+    case VSKSavedLabelling::unreadable:
+      text += ", as mapped: " + file + " is kept, it " +
+              (record_.saved.why.empty() ? std::string("cannot be read") : record_.saved.why);
+      break;
+  }
+  LLKFLog("%s : %s has a saved labelling in %s: %s", alias().c_str(), sample.name().c_str(), looked.c_str(),
+          text.c_str());
+  setStatus(text);
+}
+
 void VSKCLabelingView::tellAutoSaved(const LLKCMessage& report) {
   Ref<VSKCImageSample> sample = report.payloadAs<VSKCImageSample>();
   // The report comes a little later: the view may show another sample by then.
@@ -224,7 +256,7 @@ void VSKCLabelingView::acceptNext() {
   clearNotSaved();
   record_.waiting = true;
   record_.sampleFile.clear();
-  record_.saved = VSKSavedLabelling::none;
+  record_.saved = {};
   record_.statement = nullptr;
   record_.sample = nullptr;
   record_.incoming = nullptr;
@@ -287,7 +319,7 @@ void VSKCLabelingView::onCompleted(const LLKCMessage& message) {
 
 void VSKCLabelingView::takeSample(Ref<VSKCImageSample> sample) {
   record_.sample = std::move(sample);
-  record_.saved = VSKSavedLabelling::none;
+  record_.saved = {};
   record_.contours = nullptr;
   rememberSample(record_.sample->name());
 }

@@ -81,8 +81,11 @@ void VSKCLabelingView::VSKFLabelingViewOnNewFrame() {
     operation = VSKCOperationImageSampleProcess::operationWithImageSample(record_.sample, bitmap, record_.labelsTable);
   }
   // The image's labelling saved earlier is shown rather than the annotations' mapping.
-  if (operation && !record_.sampleFolder.empty())
-    operation->setSavedLabelling(VSKFImageSamplePath(record_.sampleFolder, record_.sample->name()));
+  record_.saved = {};
+  if (operation && !record_.sampleFolder.empty()) {
+    record_.saved.file = VSKFImageSamplePath(record_.sampleFolder, record_.sample->name());
+    operation->setSavedLabelling(record_.saved.file);
+  }
   record_.pending = bitmap;
   if (!submit(operation, kVSKLabelingShown)) setStatus("the sample cannot be shown");
 }
@@ -101,40 +104,19 @@ void VSKCLabelingView::onShown(const LLKCMessage& message) {
   record_.picture->setBitmap(bitmap);
   record_.picture->redraw();
   // A loaded sample's render says nothing of a saved labelling: it is its own file.
-  record_.saved = static_cast<VSKSavedLabelling>(message.details().uintForKey("saved", 0));
+  record_.saved.holds = static_cast<VSKSavedLabelling>(message.details().uintForKey("saved", 0));
+  Ref<LLKCString> why = message.details().objectForKeyAs<LLKCString>("why");
+  record_.saved.why = why ? why->string() : std::string();
   tellShown();
   VSKFLabelingViewContourUpdate();
   // A sample loaded from its file is that file already.
   if (!record_.autoSave || !record_.sampleFile.empty()) return;
   // Automatic save writes only an image that has no labelling yet: a saved one is the user's.
-  if (record_.saved == VSKSavedLabelling::none) {
+  if (record_.saved.holds == VSKSavedLabelling::none) {
     save(kVSKLabelingAutoSaved, VSKLabelingSaveCause::moving, kAutoSaveDelayMs);
   } else if (record_.autoNext) {
     (void)poke(LLKCMessage::messageWithCode(kVSKLabelingNext), kAutoSaveDelayMs);
   }
-}
-
-void VSKCLabelingView::tellShown() {
-  const VSKCImageSample& sample = *record_.sample;
-  const std::string file = sample.name() + ".bin";
-  std::string text = VSKFLabelingObjectsText(sample);
-  switch (record_.saved) {
-    case VSKSavedLabelling::none:
-      setStatus(text);
-      return;
-    case VSKSavedLabelling::taken:
-      text += ", as saved in " + file;
-      break;
-    case VSKSavedLabelling::otherSuperpixels:
-      text += ", as mapped: " + file + " is kept, its superpixels are not this frame's";
-      break;
-    case VSKSavedLabelling::unreadable:
-      text += ", as mapped: " + file + " is kept, it cannot be read";
-      break;
-  }
-  LLKFLog("%s : %s has a saved labelling in %s/%s: %s", alias().c_str(), sample.name().c_str(),
-          record_.sampleFolder.c_str(), file.c_str(), text.c_str());
-  setStatus(text);
 }
 
 void VSKCLabelingView::onLabelsLoaded(const LLKCMessage& message) {

@@ -7,9 +7,13 @@
 #include <iterator>
 #include <mutex>
 
+#include <sys/stat.h>
+
 #include "framework/core/LLKCString.h"
 #include "framework/core/LLKFFiles.h"
 #include "framework/core/LLKFLog.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 // A sample's labelling: its object slots and every superpixel's mask.
@@ -32,25 +36,64 @@ std::mutex& saveOrder() {
   return order;
 }
 
-// The sample saved in the file at path, and what that is to a mapping: none (no file), taken (read)
-// or unreadable.
-Ref<VSKCImageSample> savedSample(const std::string& path, VSKSavedLabelling* found) {
-  if (path.empty() || !LLKFDoesFilePathExists(path.c_str())) {
+// What the symbolic link at path is, worded to follow its name: where it leads, or why nowhere.
+std::string linkCause(const std::string& path) {
+  if (std::string broken = LLKFBrokenLinkCause(path.c_str()); !broken.empty()) return broken;
+  std::error_code error;
+  const fs::path target = fs::read_symlink(path, error);
+  return "is a symbolic link to " + (error ? std::string("another file") : target.string());
+}
+
+// The sample saved in the file at path, and what that is to a mapping: none (nothing there), taken
+// (read) or unreadable, with *why then.
+Ref<VSKCImageSample> savedSample(const std::string& path, VSKSavedLabelling* found, std::string* why) {
+  if (path.empty() || VSKFNothingAt(path)) {
     *found = VSKSavedLabelling::none;
     return nullptr;
   }
-  Ref<VSKCImageSample> saved = VSKCImageSample::sampleFromPath(path);
+  Ref<VSKCImageSample> saved = VSKCImageSample::sampleFromPath(path, why);
   *found = saved ? VSKSavedLabelling::taken : VSKSavedLabelling::unreadable;
   return saved;
 }
 }  // namespace
 
-VSKSavedLabelling VSKFImageSampleFileHolds(VSKCImageSample& sample, const std::string& path) {
+bool VSKFNothingAt(const std::string& path) {
+  struct stat status {};
+  // A path through a file ("Not a directory") leads to no entry either: a write there fails and says so.
+  return lstat(path.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+VSKSavedLabelling VSKFImageSamplePlaceHolds(VSKCImageSample& sample, const std::string& path, std::string* cause) {
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return VSKSavedLabelling::none;
+    *cause = std::string("cannot be looked at: ") + std::strerror(errno);
+    return VSKSavedLabelling::unreadable;
+  }
+  if (S_ISLNK(status.st_mode)) {
+    *cause = linkCause(path);
+    return VSKSavedLabelling::link;
+  }
+  if (S_ISDIR(status.st_mode)) {
+    *cause = "is a folder, not a regular file";
+    return VSKSavedLabelling::unreadable;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    *cause = "is " + LLKFFileKindText(status.st_mode) + ", not a regular file";
+    return VSKSavedLabelling::unreadable;
+  }
+  {
+    std::lock_guard lock(sample.monitor());
+    if (sample.fileStamp().known() && sample.fileStamp() == VSKFSampleFileStampAt(path))
+      return VSKSavedLabelling::itsOwn;
+  }
+  // Another file: read only to say what it holds.
   VSKSavedLabelling found;
-  Ref<VSKCImageSample> saved = savedSample(path, &found);
+  Ref<VSKCImageSample> saved = savedSample(path, &found, cause);
   if (!saved) return found;
   std::lock_guard lock(sample.monitor());
-  return VSKFImageSamplesShareSuperpixels(sample, *saved) ? VSKSavedLabelling::taken : VSKSavedLabelling::otherSuperpixels;
+  return VSKFImageSamplesShareSuperpixels(sample, *saved) ? VSKSavedLabelling::taken
+                                                          : VSKSavedLabelling::otherSuperpixels;
 }
 
 Ref<VSKCOperationImageSampleSave> VSKCOperationImageSampleSave::operationWithImageSample(Ref<VSKCImageSample> sample,
@@ -61,23 +104,29 @@ Ref<VSKCOperationImageSampleSave> VSKCOperationImageSampleSave::operationWithIma
   return makeRef<VSKCOperationImageSampleSave>(std::move(sample), std::move(folder), std::move(writer));
 }
 
-bool VSKFSampleFileWriteAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
-  return LLKFWriteFileAtomically(path.c_str(), bytes.data(), bytes.size());
+bool VSKFSampleFileWriteAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
+                                   VSKSampleFilePlacement placement) {
+  switch (placement) {
+    case VSKSampleFilePlacement::throughLinks: {
+      std::string reason;
+      return LLKFWriteFileSafely(path.c_str(), bytes.data(), bytes.size(), &reason);
+    }
+    case VSKSampleFilePlacement::newFile: {
+      bool exists = false;
+      if (LLKFWriteNewFileAtomically(path.c_str(), bytes.data(), bytes.size(), &exists)) return true;
+      if (exists) errno = EEXIST;
+      return false;
+    }
+    case VSKSampleFilePlacement::overItsOwn:
+      return LLKFWriteFileAtomically(path.c_str(), bytes.data(), bytes.size());
+  }
+  return false;
 }
 
 bool VSKFImageSampleSave(VSKCImageSample& sample, const std::string& path, const VSKSampleFileWriter& writer,
                          std::string* why, VSKLabelingSaveCause cause, VSKLabelingSavePlace* place) {
   std::lock_guard order(saveOrder());
-  const VSKSavedLabelling holds =
-      cause == VSKLabelingSaveCause::asked ? VSKSavedLabelling::none : VSKFImageSampleFileHolds(sample, path);
-  const VSKLabelingSavePlace decided = VSKFLabelingSavePlace(cause, holds);
-  if (place) *place = decided;
-  if (decided != VSKLabelingSavePlace::itsFile) {
-    const std::string kept = VSKFLabelingKeptFileReason(holds, std::filesystem::path(path).filename().string());
-    LLKFLog("VSKCOperationImageSampleSave - %s not written: %s", path.c_str(), kept.c_str());
-    if (why) *why = kept;
-    return false;
-  }
+  // A sample that makes no file (its name is none a file takes) says so before its place is looked at.
   std::vector<uint8_t> bytes;
   Labelling encoded;
   std::string refusal;
@@ -90,17 +139,46 @@ bool VSKFImageSampleSave(VSKCImageSample& sample, const std::string& path, const
     if (why) *why = refusal;
     return false;
   }
+  const std::string fileName = fs::path(path).filename().string();
+  std::string found;
+  VSKSavedLabelling holds =
+      cause == VSKLabelingSaveCause::asked ? VSKSavedLabelling::none : VSKFImageSamplePlaceHolds(sample, path, &found);
+  auto kept = [&] {
+    if (place) *place = VSKFLabelingSavePlace(cause, holds);
+    const std::string reason = VSKFLabelingKeptFileReason(holds, fileName, found);
+    LLKFLog("VSKCOperationImageSampleSave - %s not written: %s", path.c_str(), reason.c_str());
+    if (why) *why = reason;
+    return false;
+  };
+  if (place) *place = VSKLabelingSavePlace::itsFile;
+  if (VSKFLabelingSavePlace(cause, holds) != VSKLabelingSavePlace::itsFile) return kept();
+  const VSKSampleFilePlacement placement = cause == VSKLabelingSaveCause::asked ? VSKSampleFilePlacement::throughLinks
+                                           : holds == VSKSavedLabelling::none   ? VSKSampleFilePlacement::newFile
+                                                                                : VSKSampleFilePlacement::overItsOwn;
   // Outside the monitor: the window goes on answering clicks on the sample while the disk works.
   errno = 0;
-  if (!writer(path, bytes)) {
+  if (!writer(path, bytes, placement)) {
     // The system's cause, when the writer left one: "File name too long", "Not a directory", ...
     const int error = errno;
+    // Something came in the new file's way since it was looked at: kept as what it is.
+    if (placement == VSKSampleFilePlacement::newFile && error == EEXIST) {
+      found.clear();
+      holds = VSKFImageSamplePlaceHolds(sample, path, &found);
+      if (holds == VSKSavedLabelling::none || holds == VSKSavedLabelling::itsOwn) holds = VSKSavedLabelling::unreadable;
+      return kept();
+    }
     LLKFLog("VSKCOperationImageSampleSave - %s could not be written", path.c_str());
-    if (why) *why = std::string("the file cannot be written") + (error ? std::string(": ") + std::strerror(error) : "");
+    // A link that leads nowhere is said as such: the system's word for it names no link.
+    const std::string link = LLKFBrokenLinkCause(path.c_str());
+    if (why)
+      *why = !link.empty()
+                 ? fileName + " " + link
+                 : std::string("the file cannot be written") + (error ? std::string(": ") + std::strerror(error) : "");
     return false;
   }
+  const VSKTSampleFileStamp stamp = VSKFSampleFileStampAt(path);
   std::lock_guard lock(sample.monitor());
-  sample.setFile(path);
+  sample.setFile(path, stamp);
   // A click while the file was written changed the sample again: it stays changed.
   if (labellingOf(sample) == encoded) sample.markUnchanged();
   return true;
@@ -108,6 +186,7 @@ bool VSKFImageSampleSave(VSKCImageSample& sample, const std::string& path, const
 
 bool VSKFImageSampleTakeLabelling(VSKCImageSample& sample, const VSKCImageSample& saved) {
   if (!VSKFImageSamplesShareSuperpixels(sample, saved)) return false;
+  sample.setFile(saved.file(), saved.fileStamp());
   sample.objects() = saved.objects();
   for (size_t i = 0; i < saved.superpixels().size(); ++i) sample.superpixels()[i].mask = saved.superpixels()[i].mask;
   return true;
@@ -145,7 +224,8 @@ void VSKBOperationImageSampleMapping::onExecute() {
   }
   // Read before the monitor is taken: no file is read while the sample is held.
   VSKSavedLabelling found;
-  Ref<VSKCImageSample> saved = savedSample(saved_, &found);
+  std::string why;
+  Ref<VSKCImageSample> saved = savedSample(saved_, &found, &why);
   {
     std::lock_guard lock(sample_->monitor());
     sample_->processCocoDataWithLabels(labels_.get());
@@ -158,7 +238,11 @@ void VSKBOperationImageSampleMapping::onExecute() {
       sample_->render(bitmap_->bytes(), uint32_t(size.w), uint32_t(size.h));
     }
   }
-  if (message) (void)message->details().storeUint(static_cast<uint32_t>(found), "saved");
+  if (message) {
+    (void)message->details().storeUint(static_cast<uint32_t>(found), "saved");
+    if (found == VSKSavedLabelling::unreadable)
+      (void)message->details().storeObject(LLKCString::stringWithString(why), "why");
+  }
   notify(message);
 }
 

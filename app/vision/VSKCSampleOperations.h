@@ -10,7 +10,8 @@
 //                                                                    when a file was kept; delivered
 //                                                                    ctx ms later when ctx is set
 //   sample render      COCO mapping, a saved labelling taken, then   onComplete's code, the bitmap, "saved"
-//                      the superpixels painted                       (VSKSavedLabelling)
+//                      the superpixels painted                       (VSKSavedLabelling), "why" (text) for
+//                                                                    a file that cannot be read
 //   sample process     COCO mapping, a saved labelling taken         onComplete's code, the bitmap, "saved"
 //                      (an untouched sample is unchanged as mapped or taken)
 //   sample load        <folder>/<name>.bin read, named <name> and    onComplete's code, the sample; none when
@@ -39,32 +40,47 @@
 // "<folder>/<name>.bin".
 std::string VSKFImageSamplePath(const std::string& folder, const std::string& name);
 
-// Puts a sample file's bytes in the path's place; true once they are there.
-using VSKSampleFileWriter = std::function<bool(const std::string& path, const std::vector<uint8_t>& bytes)>;
+// How a sample file is put in the path's place.
+enum class VSKSampleFilePlacement {
+  throughLinks,  // the person's save: the file the symbolic links at the path lead to is written, the links kept
+  newFile,       // only where nothing is: nothing in the way is ever replaced
+  overItsOwn,    // over the sample's own file, found unchanged just before
+};
+// Puts a sample file's bytes in the path's place; true once they are there, else false with errno
+// (EEXIST: a new file found something in its way).
+using VSKSampleFileWriter =
+    std::function<bool(const std::string& path, const std::vector<uint8_t>& bytes, VSKSampleFilePlacement placement)>;
 // The writer of sample files: the bytes written to a temporary file put in the path's place.
-bool VSKFSampleFileWriteAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
+bool VSKFSampleFileWriteAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
+                                   VSKSampleFilePlacement placement);
 
 // Writes the sample to the file at path: encoded under the sample's monitor, written with the
-// writer outside it. Once written that is its file, and the sample is unchanged (touched cleared)
-// unless its labelling changed while the file was written. False, with the reason in *why, when
-// the sample cannot make a file (its name is not a plain file name, or too long) or the file
-// cannot be written; the sample is left as it was. Saves run one at a time, so a later save of a
-// file lands after an earlier one. The caller does not hold the sample's monitor.
+// writer outside it. Once written that is its file (stamped as written), and the sample is
+// unchanged (touched cleared) unless its labelling changed while the file was written. False,
+// with the reason in *why, when the sample cannot make a file (its name is not a plain file name,
+// or too long) or the file cannot be written; the sample is left as it was. Saves run one at a
+// time, so a later save of a file lands after an earlier one. The caller does not hold the
+// sample's monitor.
 //
-// A save for another cause than the person's asking first looks at the file in the path's place
-// (in the same step, among saves): when VSKFLabelingSavePlace does not put the sample there, it
-// is not written, *why says why the file is kept and *place where the sample is to go instead.
+// A save for another cause than the person's asking first looks at what stands in the path's place
+// (in the same step, among saves), and writes only as VSKFLabelingSavePlace puts it there: a new
+// file where nothing is, or over the sample's own file unchanged. Else it is not written, *why says
+// why what is there is kept and *place where the sample is to go instead.
 bool VSKFImageSampleSave(VSKCImageSample& sample, const std::string& path, const VSKSampleFileWriter& writer,
                          std::string* why, VSKLabelingSaveCause cause = VSKLabelingSaveCause::asked,
                          VSKLabelingSavePlace* place = nullptr);
 
-// What the file at path holds for the sample (read there and then): none, this picture's
-// labelling (taken), another picture's, or a file that cannot be read. The caller does not hold the
-// sample's monitor.
-VSKSavedLabelling VSKFImageSampleFileHolds(VSKCImageSample& sample, const std::string& path);
+// What stands at path for the sample (looked at there and then, without following a link): nothing,
+// its own file unchanged, this picture's labelling, another's, a link, or what cannot be read, with
+// *cause saying what was found of a link or an unreadable file ("is a FIFO, not a regular file").
+// The caller does not hold the sample's monitor.
+VSKSavedLabelling VSKFImageSamplePlaceHolds(VSKCImageSample& sample, const std::string& path, std::string* cause);
+// Whether nothing at all stands at the path (not even a link that leads nowhere).
+bool VSKFNothingAt(const std::string& path);
 // Takes the saved sample's objects and masks when its superpixels are the sample's (the grid's
 // rows, columns and step, and every record's id, outline and mean colour: the same picture
-// segmented alike); false, the sample untouched, when they are not.
+// segmented alike), the saved sample's file becoming the sample's; false, the sample untouched,
+// when they are not.
 bool VSKFImageSampleTakeLabelling(VSKCImageSample& sample, const VSKCImageSample& saved);
 
 class VSKCOperationImageSampleSave : public QELBOperation {
@@ -75,8 +91,8 @@ public:
                                                                                   std::string folder,
                                                                                   VSKSampleFileWriter writer = {});
   void onExecute() override;
-  // Why it is saved (the person's "save" unless set): another cause keeps a file of another
-  // picture's labelling, and the report then says "kept" (bool) beside "outcome" NO and "why".
+  // Why it is saved (the person's "save" unless set): another cause keeps what it may not write
+  // over, and the report then says "kept" (bool) beside "outcome" NO and "why".
   void setCause(VSKLabelingSaveCause cause) { cause_ = cause; }
 
 private:
@@ -96,7 +112,8 @@ public:
   void onExecute() override;
 
   // The file of the labelling saved for the sample's image, taken after the mapping when its
-  // superpixels are the sample's; "" (the default) looks for none.
+  // superpixels are the sample's (the sample then belongs to that file); "" (the default) looks
+  // for none.
   void setSavedLabelling(std::string path) { saved_ = std::move(path); }
 
 protected:

@@ -1,23 +1,32 @@
 #include "app/vision/VSKFLabelingSavePlace.h"
 
+#include "imagekit/VSKCImageSample.h"
+
 namespace {
-bool holdsOthers(VSKSavedLabelling fileHolds) {
-  return fileHolds == VSKSavedLabelling::otherSuperpixels || fileHolds == VSKSavedLabelling::unreadable;
+bool mayWrite(VSKSavedLabelling placeHolds) {
+  return placeHolds == VSKSavedLabelling::none || placeHolds == VSKSavedLabelling::itsOwn;
 }
 }  // namespace
 
-VSKLabelingSavePlace VSKFLabelingSavePlace(VSKLabelingSaveCause cause, VSKSavedLabelling fileHolds) {
-  if (cause == VSKLabelingSaveCause::asked || !holdsOthers(fileHolds)) return VSKLabelingSavePlace::itsFile;
+VSKLabelingSavePlace VSKFLabelingSavePlace(VSKLabelingSaveCause cause, VSKSavedLabelling placeHolds) {
+  if (cause == VSKLabelingSaveCause::asked || mayWrite(placeHolds)) return VSKLabelingSavePlace::itsFile;
   return cause == VSKLabelingSaveCause::leaving ? VSKLabelingSavePlace::rescued : VSKLabelingSavePlace::stopped;
 }
 
-std::string VSKFLabelingKeptFileReason(VSKSavedLabelling fileHolds, const std::string& fileName) {
-  switch (fileHolds) {
+std::string VSKFLabelingKeptFileReason(VSKSavedLabelling placeHolds, const std::string& fileName,
+                                       const std::string& cause) {
+  switch (placeHolds) {
+    case VSKSavedLabelling::taken:
+      return fileName + " holds another labelling of this picture, not the one on screen";
     case VSKSavedLabelling::otherSuperpixels:
-      return fileName + " holds another picture's labelling";
+      return fileName + " holds " + kVSKOtherSuperpixelsText;
     case VSKSavedLabelling::unreadable:
-      return fileName + " cannot be read as a labelling";
-    default:
+      return fileName + " " + (cause.empty() ? std::string("cannot be read as a labelling") : cause);
+    case VSKSavedLabelling::link:
+      return fileName + " " + (cause.empty() ? std::string("is a symbolic link") : cause);
+    case VSKSavedLabelling::none:
+    case VSKSavedLabelling::itsOwn:
       return {};
   }
+  return {};
 }

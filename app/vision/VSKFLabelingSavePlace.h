@@ -1,24 +1,28 @@
 #pragma once
 // Where a changed sample of the labelling view goes when it is saved, decided from who asks for
-// the save and what the file in its place holds; kept apart from the widgets and the disk, so that
-// it reads as a table.
+// the save and what stands in its place; kept apart from the widgets and the disk, so that it
+// reads as a table.
 //
-// A saved labelling is replaced only by a save the person asks for. Every other save (before
-// "next" or another sample takes the place, automatic save, the view closing, the program ending
-// by "Quit" or a signal) writes the file only when there is none or it holds this picture's
-// labelling. A file that holds another picture's labelling (an image of the same name from
-// another dataset, or the photo saved again and segmented otherwise), or that cannot be read, is
-// kept: moving on stops and says the choice, as a failed save does; leaving, when nobody is there
-// to choose, saves the labelling where no file is overwritten and says where.
+// A save the person asks for writes its place, whatever is there (through a symbolic link: the
+// file it leads to is written and the link kept). Every other save (before "next" or another
+// sample takes the place, automatic save, the view closing, the program ending by "Quit" or a
+// signal) writes only where nothing is, or over the very file the sample's labelling was read from
+// or last written to, as it was then. Anything else is kept: another labelling of this picture (the
+// same image's file in another data folder, or one written since by someone else), a labelling of
+// other superpixels, a symbolic link wherever it leads, a folder, FIFO or device, a file that cannot
+// be read. Moving on then stops and says the choice, as a failed save does; leaving, when nobody is
+// there to choose, saves the labelling where nothing is overwritten and says where.
 #include <cstdint>
 #include <string>
 
-// What the file of a sample's name holds, seen from the sample.
+// What stands at a sample's place, seen from the sample.
 enum class VSKSavedLabelling : uint32_t {
-  none,              // no file
+  none,              // nothing: no entry at all at the path
   taken,             // a labelling of this picture: its superpixels are the sample's
-  otherSuperpixels,  // another picture's labelling: its superpixels are not the sample's
-  unreadable,        // a file that cannot be read as a sample
+  otherSuperpixels,  // a labelling of other superpixels: another picture, or this one segmented otherwise
+  unreadable,        // something that cannot be read as a sample: a folder, FIFO or device, a broken file
+  itsOwn,            // the file the sample's labelling was read from or last written to, unchanged since
+  link,              // a symbolic link, wherever it leads
 };
 
 // Why the sample is saved.
@@ -34,8 +38,10 @@ enum class VSKLabelingSavePlace {
   rescued,  // written in the first free rescue folder, the file kept
 };
 
-VSKLabelingSavePlace VSKFLabelingSavePlace(VSKLabelingSaveCause cause, VSKSavedLabelling fileHolds);
+VSKLabelingSavePlace VSKFLabelingSavePlace(VSKLabelingSaveCause cause, VSKSavedLabelling placeHolds);
 
-// Why a file is kept from a save nobody asked for ("synthetic0.bin holds another picture's
-// labelling"); "" for a file that such a save may write.
-std::string VSKFLabelingKeptFileReason(VSKSavedLabelling fileHolds, const std::string& fileName);
+// Why what stands at the place is kept from a save nobody asked for, after its file name
+// ("synthetic0.bin is a symbolic link whose target is missing"); cause is what was found of a file
+// that cannot be read or of a link, worded to follow the name. "" for a place such a save may write.
+std::string VSKFLabelingKeptFileReason(VSKSavedLabelling placeHolds, const std::string& fileName,
+                                       const std::string& cause);

@@ -72,7 +72,7 @@ TEST_F(LabelingWorkbenchTest, TheClassifierReplaysNoLabellingOfAnotherPictureOfT
   EXPECT_EQ(fuchsia(beneath, window.w), 0u) << "the other picture's objects are drawn over this one";
   quit(*program);
   const std::string line = "qav.fake.fovl : nothing detected: " + file +
-                           " holds another picture's labelling, its superpixels are not this frame's";
+                           " holds a labelling of other superpixels: another picture, or this one segmented otherwise";
   EXPECT_EQ(timesSaid(program->output(), line), 1u) << program->output();
   std::string kept;
   EXPECT_TRUE(LLKFReadFile(file.c_str(), kept) && kept == saved) << "the first picture's file is kept";

@@ -5,6 +5,8 @@
 // changed sample without being asked: "next" (which stops and says the choice), quitting by
 // Ctrl-C or SIGTERM, closing the view, and a new data path that holds the hand labelling. The
 // hand's file stays as it was; the click goes to the first free rescue folder, which the log names.
+// So it goes too for the same picture's hand labelling in another data folder, picked while the
+// picture is on screen, and for a symbolic link at the picture's place, which stays a link.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -27,6 +29,69 @@ namespace {
 // and "Select".
 constexpr At kCommands = {77, 13}, kResetDataPath = {99, 177}, kUp = {112, 58}, kSelect = {432, 451};
 
+// What the labelling view keeps, and where it rescues what it cannot save.
+class LabelingKeepsFixture : public LabelingWorkbenchTest {
+public:
+  std::string defaultData() const { return data.path() + "/vesko"; }
+  std::string hand(const std::string& name) const { return samples() + "/" + name + ".bin"; }
+  std::string rescued(const std::string& name) const { return defaultData() + "/rescued/qav/fovl/" + name + ".bin"; }
+
+  // "next": the save is refused, the message says why and what to do, and the picture stays.
+  void stoppedByNext(WorkbenchProcess& program, const std::string& why, const std::string& shotName) {
+    ASSERT_TRUE(WorkbenchClick(kNext.x, kNext.y));
+    EXPECT_TRUE(program.waitForOutput("sample not saved: " + why)) << program.output();
+    const auto message = [&](const std::vector<uint8_t>& rgb) { return messageRow(rgb, 0); };
+    EXPECT_TRUE(message(shot(shotName.c_str(), message)));
+    EXPECT_GE(lit(shot("keeps-still-shown", nullptr), window.w), 40000u) << "the picture stays on screen";
+  }
+  // The pixels around a point of the window, where a row or a button a click opens is drawn.
+  ScreenRect aroundRect(const At& at) const { return {window.x + at.x - 20, window.y + at.y - 5, 60, 10}; }
+  std::vector<uint8_t> around(const At& at) const { return WorkbenchGrab(aroundRect(at)); }
+  // Waits until the window shows something new around the point, as a hand on a slow machine waits
+  // for the menu or dialog its click opened before it clicks there.
+  bool drawnAnew(const At& at, const std::vector<uint8_t>& before) const {
+    return WorkbenchGrabUntil(aroundRect(at), [&](const std::vector<uint8_t>& rgb) { return rgb != before; }) != before;
+  }
+  // Commands › Reset data path, ".." from the data folder in use (the other one, inside the
+  // default data folder) and "Select": the default data folder.
+  void pickDefaultDataFolder(WorkbenchProcess& program) {
+    std::vector<uint8_t> before = around(kResetDataPath);
+    ASSERT_TRUE(WorkbenchClick(kCommands.x, kCommands.y));
+    ASSERT_TRUE(drawnAnew(kResetDataPath, before)) << "the Commands menu";
+    before = around(kUp);
+    ASSERT_TRUE(WorkbenchClick(kResetDataPath.x, kResetDataPath.y));
+    ASSERT_TRUE(drawnAnew(kUp, before)) << "the data folder dialog";
+    ASSERT_TRUE(WorkbenchDoubleClick(kUp.x, kUp.y));
+    (void)shot("keeps-reset-dialog-up", {});
+    ASSERT_TRUE(WorkbenchClick(kSelect.x, kSelect.y));
+    ASSERT_TRUE(program.waitForOutput("Data folder: " + defaultData() + "\n")) << program.output();
+  }
+  // The scene labelled by hand at the point (a superpixel of a new "scissors" object) and saved in
+  // the data folder (the default when none is given); its slot.
+  size_t saveByHand(const std::vector<dataset::Scene>& scenes, const std::string& dataPath, int x, int y,
+                    const std::string& file) {
+    std::unique_ptr<WorkbenchProcess> program = start(scenes, false, dataPath);
+    EXPECT_TRUE(WorkbenchClick(kNext.x, kNext.y));
+    (void)newImage("keeps-hand", {});
+    const size_t slot = labelByHand(scenes[0], x, y);
+    EXPECT_TRUE(WorkbenchClick(kSave.x, kSave.y));
+    EXPECT_TRUE(eventually([&] {
+      Ref<VSKCImageSample> saved = VSKCImageSample::sampleFromPath(file);
+      return saved && saved->objects()[slot] == kScissorsLabel;
+    })) << program->output();
+    quit(*program);
+    return slot;
+  }
+  // The superpixels of the object in slot of the sample file; 0 when it cannot be read.
+  static size_t members(const std::string& file, size_t slot) {
+    Ref<VSKCImageSample> sample = VSKCImageSample::sampleFromPath(file);
+    size_t count = 0;
+    if (sample)
+      for (const VSKTSuperpixel& record : sample->superpixels()) count += (record.mask >> slot) & 1;
+    return count;
+  }
+};
+
 class LabelingKeepsTest;
 
 // One road away from the other picture once it is clicked.
@@ -39,20 +104,13 @@ struct Road {
 
 void PrintTo(const Road& road, std::ostream* out) { *out << road.name; }
 
-class LabelingKeepsTest : public LabelingWorkbenchTest, public ::testing::WithParamInterface<Road> {
+class LabelingKeepsTest : public LabelingKeepsFixture, public ::testing::WithParamInterface<Road> {
 public:
-  std::string defaultData() const { return data.path() + "/vesko"; }
-  std::string hand(const std::string& name) const { return samples() + "/" + name + ".bin"; }
-  std::string rescued(const std::string& name) const { return defaultData() + "/rescued/qav/fovl/" + name + ".bin"; }
-
-  // "next": the save is refused, the message says why and what to do, and the picture stays.
   void next(WorkbenchProcess& program) {
-    ASSERT_TRUE(WorkbenchClick(kNext.x, kNext.y));
-    EXPECT_TRUE(program.waitForOutput("sample not saved: synthetic0.bin holds another picture's labelling"))
-        << program.output();
-    const auto message = [&](const std::vector<uint8_t>& rgb) { return messageRow(rgb, 0); };
-    EXPECT_TRUE(message(shot((std::string("keeps-") + GetParam().name + "-stopped").c_str(), message)));
-    EXPECT_GE(lit(shot("keeps-still-shown", nullptr), window.w), 40000u) << "the picture stays on screen";
+    stoppedByNext(program,
+                  "synthetic0.bin holds a labelling of other superpixels: another picture, or this one segmented "
+                  "otherwise",
+                  std::string("keeps-") + GetParam().name + "-stopped");
     quit(program);
   }
   void ctrlC(WorkbenchProcess& program) { quit(program); }
@@ -65,28 +123,8 @@ public:
     ASSERT_TRUE(program.signal(SIGTERM));
     EXPECT_EQ(program.waitForExit(), 0) << program.output();
   }
-  // The pixels around a point of the window, where a row or a button a click opens is drawn.
-  ScreenRect aroundRect(const At& at) const { return {window.x + at.x - 20, window.y + at.y - 5, 60, 10}; }
-  std::vector<uint8_t> around(const At& at) const { return WorkbenchGrab(aroundRect(at)); }
-  // Waits until the window shows something new around the point, as a hand on a slow machine waits
-  // for the menu or dialog its click opened before it clicks there.
-  bool drawnAnew(const At& at, const std::vector<uint8_t>& before) const {
-    return WorkbenchGrabUntil(aroundRect(at), [&](const std::vector<uint8_t>& rgb) { return rgb != before; }) != before;
-  }
-
-  // Commands › Reset data path, ".." from the data folder in use (the other one, inside the
-  // default data folder) and "Select": the default data folder, where the hand labelling is.
   void resetDataPath(WorkbenchProcess& program) {
-    std::vector<uint8_t> before = around(kResetDataPath);
-    ASSERT_TRUE(WorkbenchClick(kCommands.x, kCommands.y));
-    ASSERT_TRUE(drawnAnew(kResetDataPath, before)) << "the Commands menu";
-    before = around(kUp);
-    ASSERT_TRUE(WorkbenchClick(kResetDataPath.x, kResetDataPath.y));
-    ASSERT_TRUE(drawnAnew(kUp, before)) << "the data folder dialog";
-    ASSERT_TRUE(WorkbenchDoubleClick(kUp.x, kUp.y));
-    (void)shot("keeps-reset-dialog-up", {});
-    ASSERT_TRUE(WorkbenchClick(kSelect.x, kSelect.y));
-    ASSERT_TRUE(program.waitForOutput("Data folder: " + defaultData() + "\n")) << program.output();
+    pickDefaultDataFolder(program);
     next(program);
   }
 };
@@ -150,5 +188,118 @@ INSTANTIATE_TEST_SUITE_P(Roads, LabelingKeepsTest,
                                            Road{"data_path", false, true, &LabelingKeepsTest::resetDataPath},
                                            Road{"reencoded_next", true, false, &LabelingKeepsTest::next}),
                          [](const ::testing::TestParamInfo<Road>& road) { return std::string(road.param.name); });
+
+// Two data folders each hold a hand labelling of the same picture, each of another superpixel.
+// Shown from the first, the picture's labelling is said, once "Reset data path" picks the second,
+// to come from the first folder's file, by its path. A click and "next" then stop before the second
+// folder's labelling, which stays byte for byte, and quitting rescues the click; started again on
+// the second folder, the picture shows that folder's hand labelling.
+TEST_F(LabelingKeepsFixture, ANewDataPathNeverGetsItsHandLabellingOfThePictureReplaced) {
+  const std::vector<dataset::Scene> scenes = dataset::synthetic(1, kSceneW, kSceneH, 7);
+  const std::string name = scenes[0].name;
+  // The data folder in use first; the folder above it, the default, is picked with "Reset data path".
+  const std::string first = defaultData() + "/elsewhere";
+  const std::string firstFile = first + "/qav/fovl/" + name + ".bin", secondFile = hand(name);
+  fs::create_directories(first);
+  const size_t slot = saveByHand(scenes, "", 200, 160, secondFile);
+  ASSERT_EQ(saveByHand(scenes, first, 100, 100, firstFile), slot);
+  const std::string secondBytes = bytesOf(secondFile), firstBytes = bytesOf(firstFile);
+  ASSERT_FALSE(secondBytes.empty());
+  ASSERT_TRUE(firstBytes != secondBytes) << "two hand labellings";
+
+  std::unique_ptr<WorkbenchProcess> program = start(scenes, false, first);
+  ASSERT_TRUE(WorkbenchClick(kNext.x, kNext.y));
+  ASSERT_TRUE(program->waitForOutput(", as saved in " + name + ".bin\n")) << program->output();
+  (void)newImage("keeps-folders-first", {});
+  ASSERT_NO_FATAL_FAILURE(pickDefaultDataFolder(*program));
+  // Named by its path: "as saved in synthetic0.bin" would be the new folder's file.
+  EXPECT_TRUE(program->waitForOutput(", as saved in " + firstFile.substr(0, 16))) << program->output();
+  (void)shot("keeps-folders-reset", {});
+  (void)labelByHand(scenes[0], 150, 120);
+  ASSERT_NO_FATAL_FAILURE(stoppedByNext(
+      *program, name + ".bin holds another labelling of this picture, not the one on screen", "keeps-folders-stopped"));
+  quit(*program);
+
+  EXPECT_TRUE(bytesOf(secondFile) == secondBytes) << "the new folder's hand labelling is kept\n" << program->output();
+  EXPECT_TRUE(bytesOf(firstFile) == firstBytes) << "the first folder's file is as saved";
+  EXPECT_NE(program->output().find("it was saved as " + rescued(name) + " instead"), std::string::npos)
+      << program->output();
+  EXPECT_EQ(members(rescued(name), slot), 2u) << "the click is rescued with the labelling it was made on";
+
+  // Started again on the new folder and fed the picture again: its own hand labelling is shown.
+  program = start(scenes, false, defaultData());
+  ASSERT_TRUE(WorkbenchClick(kNext.x, kNext.y));
+  EXPECT_TRUE(program->waitForOutput("has a saved labelling in " + secondFile + ": ")) << program->output();
+  EXPECT_TRUE(program->waitForOutput(", as saved in " + name + ".bin\n")) << program->output();
+  (void)newImage("keeps-folders-again", {});
+  quit(*program);
+  EXPECT_TRUE(bytesOf(secondFile) == secondBytes) << program->output();
+}
+
+// How the view leaves a picture whose place holds a symbolic link.
+enum class LinkRoad { next, autoSave, sigterm };
+struct LinkCase {
+  const char* name;
+  bool loop;  // round in a loop, else to a samples store whose disk is not mounted
+  LinkRoad road;
+};
+void PrintTo(const LinkCase& link, std::ostream* out) { *out << link.name; }
+
+class LabelingLinkTest : public LabelingKeepsFixture, public ::testing::WithParamInterface<LinkCase> {};
+
+// A symbolic link that leads nowhere, or round in a loop, at the picture's place: the picture is
+// shown as mapped and the status says why the link is kept; automatic save leaves it, "next" after
+// a click stops and says it, and SIGTERM or quitting rescues the click. The link stays a link.
+TEST_P(LabelingLinkTest, ALinkAtThePicturesPlaceStaysALink) {
+  const LinkCase& test = GetParam();
+  const std::vector<dataset::Scene> scenes = dataset::synthetic(1, kSceneW, kSceneH, 7);
+  const std::string name = scenes[0].name, place = hand(name);
+  fs::create_directories(samples());
+  if (test.loop) {
+    fs::create_symlink("loop.bin", place);
+    fs::create_symlink(name + ".bin", samples() + "/loop.bin");
+  } else {
+    fs::create_symlink(work.path() + "/unmounted/qav/fovl/" + name + ".bin", place);
+  }
+  const std::string target = fs::read_symlink(place).string();
+  const std::string link =
+      test.loop ? "is a symbolic link that leads round in a loop" : "is a symbolic link whose target is missing";
+  const std::string cause = name + ".bin " + link;
+
+  std::unique_ptr<WorkbenchProcess> program = start(scenes, test.road == LinkRoad::autoSave);
+  ASSERT_TRUE(WorkbenchClick(kNext.x, kNext.y));
+  EXPECT_TRUE(program->waitForOutput(", as mapped: " + name + ".bin is kept, it " + link)) << program->output();
+  if (test.road == LinkRoad::autoSave) {
+    EXPECT_TRUE(program->waitForOutput("cocofeed : no more images")) << program->output();
+    quit(*program);
+  } else {
+    (void)newImage((std::string("keeps-link-") + test.name).c_str(), {});
+    const size_t slot = labelByHand(scenes[0], 100, 100);
+    if (test.road == LinkRoad::next) {
+      ASSERT_NO_FATAL_FAILURE(stoppedByNext(*program, cause, std::string("keeps-link-") + test.name + "-stopped"));
+      quit(*program);
+    } else {
+      ASSERT_TRUE(program->signal(SIGTERM));
+      EXPECT_EQ(program->waitForExit(), 0) << program->output();
+    }
+    EXPECT_NE(program->output().find("could not be saved as " + place + " (" + cause + "): it was saved as " +
+                                     rescued(name) + " instead"),
+              std::string::npos)
+        << program->output();
+    EXPECT_EQ(members(rescued(name), slot), 1u) << "the click is rescued";
+  }
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(place))) << "the link stays a link\n" << program->output();
+  std::error_code error;
+  EXPECT_EQ(fs::read_symlink(place, error).string(), target);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LabelingLinkTest,
+                         ::testing::Values(LinkCase{"nowhere_next", false, LinkRoad::next},
+                                           LinkCase{"loop_next", true, LinkRoad::next},
+                                           LinkCase{"nowhere_auto_save", false, LinkRoad::autoSave},
+                                           LinkCase{"loop_auto_save", true, LinkRoad::autoSave},
+                                           LinkCase{"nowhere_sigterm", false, LinkRoad::sigterm},
+                                           LinkCase{"loop_sigterm", true, LinkRoad::sigterm}),
+                         [](const ::testing::TestParamInfo<LinkCase>& link) { return std::string(link.param.name); });
 
 }  // namespace

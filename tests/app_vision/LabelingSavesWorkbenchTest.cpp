@@ -223,9 +223,12 @@ TEST_F(LabelingSavesTest, ADataFolderRemovedInTheMiddleOfASessionLosesNoLabellin
   EXPECT_TRUE(lastRow(shot("saves-removed-not-saved", lastRow))) << program->output();
   quit(*program);
   const std::string rescued = samples() + "/" + scenes[0].name + ".bin";
-  EXPECT_NE(program->output().find("could not be saved as " + file), std::string::npos) << program->output();
-  EXPECT_NE(program->output().find("it was saved as " + rescued + " instead"), std::string::npos)
+  EXPECT_NE(
+      program->output().find("could not be saved as " + file + " (" + picked + "/qav is a regular file, not a folder)"),
+      std::string::npos)
+      << "what stands in the sample folder's way is said\n"
       << program->output();
+  EXPECT_NE(program->output().find("it was saved as " + rescued + " instead"), std::string::npos) << program->output();
   Ref<VSKCImageSample> kept = VSKCImageSample::sampleFromPath(rescued);
   ASSERT_TRUE(kept);
   size_t members = 0;
@@ -302,8 +305,8 @@ TEST_F(LabelingSavesTest, ADoubleClickOnNextSkipsNoImage) {
     ++saved;
   }
   quit(*program);
-  EXPECT_EQ(binFiles(samples()), (std::set<std::string>{scenes[0].name + ".bin", scenes[1].name + ".bin",
-                                                         scenes[2].name + ".bin"}));
+  EXPECT_EQ(binFiles(samples()),
+            (std::set<std::string>{scenes[0].name + ".bin", scenes[1].name + ".bin", scenes[2].name + ".bin"}));
 }
 
 }  // namespace

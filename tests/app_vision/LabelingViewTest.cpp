@@ -64,7 +64,8 @@ std::string notSaved(const std::string& why, const std::string& path) {
 // The file of a sample in a data folder that cannot be written (short enough to be named whole).
 constexpr const char* kNowhere = "/proc/vesko-labeling-nowhere";
 std::string unwritable(const std::string& name) {
-  return notSaved("the file cannot be written: No such file or directory", std::string(kNowhere) + "/qav/fovl/" + name + ".bin");
+  return notSaved("the file cannot be written: No such file or directory",
+                  std::string(kNowhere) + "/qav/fovl/" + name + ".bin");
 }
 
 // A grid of 8-pixel red squares (2 x 2 unless told) on a "bgr" image of the view's feed.
@@ -826,8 +827,8 @@ TEST_F(LabelingViewTest, ASampleThatCannotBeLoadedSaysWhy) {
   } cases[] = {
       {"cut.bin", "cut.bin is cut short at byte " + std::to_string(whole.size() - 10) + ", in superpixel 4 of 4"},
       {"text.bin", "text.bin is not a sample file: it does not start with the sample file's mark"},
-      {"fifo.bin", "fifo.bin is not a regular file"},
-      {"zero.bin", "zero.bin is not a regular file"},
+      {"fifo.bin", "fifo.bin is a FIFO, not a regular file"},
+      {"zero.bin", "zero.bin is a character device, not a regular file"},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.file);
@@ -1039,13 +1040,14 @@ struct HeldWriter {
   std::shared_ptr<int> token = std::make_shared<int>(0);
 
   VSKSampleFileWriter writer() {
-    return [this, token = token](const std::string& path, const std::vector<uint8_t>& bytes) {
+    return [this, token = token](const std::string& path, const std::vector<uint8_t>& bytes,
+                                 VSKSampleFilePlacement placement) {
       std::unique_lock lock(mutex);
       const int mine = ++writing;
       changed.notify_all();
       if (!changed.wait_for(lock, std::chrono::seconds(10), [&] { return allowed >= mine; })) forced = true;
       lock.unlock();
-      return VSKFSampleFileWriteAtomically(path, bytes);
+      return VSKFSampleFileWriteAtomically(path, bytes, placement);
     };
   }
   bool waitWriting(int count) {

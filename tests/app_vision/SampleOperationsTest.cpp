@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
+
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -83,7 +85,9 @@ protected:
   }
 
   // The sample's file in the folder: "<name>.bin".
-  std::string fileOf(const VSKCImageSample& sample) const { return VSKFImageSamplePath(folder.string(), sample.name()); }
+  std::string fileOf(const VSKCImageSample& sample) const {
+    return VSKFImageSamplePath(folder.string(), sample.name());
+  }
 
   fs::path folder;
   Ref<QELTestHeadlessWindow> window = QELTestHeadlessWindow::make({64, 64});
@@ -248,8 +252,7 @@ TEST_F(SampleOperations, AMappingTakesTheSavedLabellingOfItsImage) {
       {"its file", fileOf(*hand), VSKSavedLabelling::taken, 0, 44, 4},
       {"a file that cannot be read", (folder / "broken.bin").string(), VSKSavedLabelling::unreadable, 6, 0, 0},
       {"another picture's outlines", (folder / "moved.bin").string(), VSKSavedLabelling::otherSuperpixels, 6, 0, 0},
-      {"another picture's colours", (folder / "recoloured.bin").string(), VSKSavedLabelling::otherSuperpixels, 6,
-       0, 0},
+      {"another picture's colours", (folder / "recoloured.bin").string(), VSKSavedLabelling::otherSuperpixels, 6, 0, 0},
       {"no file asked for", "", VSKSavedLabelling::none, 6, 0, 0},
   };
   for (const auto& test : cases) {
@@ -282,41 +285,111 @@ TEST_F(SampleOperations, AMappingTakesTheSavedLabellingOfItsImage) {
   EXPECT_EQ(wider->objects()[2], 0);
 }
 
-// A save nobody asked for writes a file only when there is none or it holds this picture's
-// labelling; a file of another picture's labelling, or one that cannot be read, is kept and the
-// report says why. The person's "save" writes over any of them.
-TEST_F(SampleOperations, ASaveNobodyAskedForKeepsAnotherPicturesFile) {
+// Who asks for a save and what stands in its place decide where it goes: the person's save writes
+// its place; any other writes only where nothing is or over the sample's own file unchanged, and
+// else stops (moving on) or goes to a rescue folder (leaving).
+TEST(LabelingSavePlace, OnlyTheSamplesOwnFileOrNothingIsWrittenUnasked) {
+  using enum VSKSavedLabelling;
+  const VSKSavedLabelling everything[] = {none, taken, otherSuperpixels, unreadable, itsOwn, link};
+  for (const VSKSavedLabelling holds : everything) {
+    SCOPED_TRACE(static_cast<int>(holds));
+    const bool mayWrite = holds == none || holds == itsOwn;
+    EXPECT_EQ(VSKFLabelingSavePlace(VSKLabelingSaveCause::asked, holds), VSKLabelingSavePlace::itsFile);
+    EXPECT_EQ(VSKFLabelingSavePlace(VSKLabelingSaveCause::moving, holds),
+              mayWrite ? VSKLabelingSavePlace::itsFile : VSKLabelingSavePlace::stopped);
+    EXPECT_EQ(VSKFLabelingSavePlace(VSKLabelingSaveCause::leaving, holds),
+              mayWrite ? VSKLabelingSavePlace::itsFile : VSKLabelingSavePlace::rescued);
+    EXPECT_EQ(VSKFLabelingKeptFileReason(holds, "a.bin", "is a FIFO, not a regular file").empty(), mayWrite);
+  }
+}
+
+// A save nobody asked for writes only where nothing is, or over the very file the sample's
+// labelling was read from or last written to, unchanged since; anything else is kept as it was
+// (a link stays a link) and the report says why. The person's "save" writes over a file, and
+// through a link to the file it leads to, the link kept.
+TEST_F(SampleOperations, ASaveNobodyAskedForWritesOnlyWhereNothingIsOrItsOwnFile) {
   Ref<VSKCImageSample> hand = twoSquares("hand");
   hand->objects()[2] = 44;
   Ref<VSKCImageSample> moved = hand->clone();
   moved->superpixels()[1].points[2].x += 1;
+  const std::string path = fileOf(*hand), linked = (folder / "target.bin").string();
+  // The frame read from the file at the place, or saved there, and what is done to that file since.
+  enum class Frame { fresh, readThere, savedThere };
+  const auto loop = [&](const std::string& at) {
+    fs::create_symlink("loop.bin", at);
+    fs::create_symlink(fs::path(at).filename(), folder / "loop.bin");
+  };
   const struct {
     const char* name;
-    std::function<void(const std::string& path)> make;
+    Frame frame;
+    std::function<void(const std::string& path)> make;  // after the frame read or saved its file
     VSKLabelingSaveCause cause;
     bool written;
-    const char* why;
+    std::string why;
   } cases[] = {
-      {"no file, before next", [](const std::string&) {}, VSKLabelingSaveCause::moving, true, ""},
-      {"its own labelling, before next", [&](const std::string& path) { ASSERT_TRUE(hand->encode(path)); },
+      {"nothing there, before next", Frame::fresh, [](const std::string&) {}, VSKLabelingSaveCause::moving, true, ""},
+      {"the file it was read from, unchanged", Frame::readThere, [](const std::string&) {},
        VSKLabelingSaveCause::moving, true, ""},
-      {"another picture's, before next", [&](const std::string& path) { ASSERT_TRUE(moved->encode(path)); },
-       VSKLabelingSaveCause::moving, false, "hand.bin holds another picture's labelling"},
-      {"a file that cannot be read, before next", [](const std::string& path) { std::ofstream(path) << "B\tno"; },
-       VSKLabelingSaveCause::moving, false, "hand.bin cannot be read as a labelling"},
-      {"another picture's, as the view leaves", [&](const std::string& path) { ASSERT_TRUE(moved->encode(path)); },
-       VSKLabelingSaveCause::leaving, false, "hand.bin holds another picture's labelling"},
-      {"another picture's, saved by hand", [&](const std::string& path) { ASSERT_TRUE(moved->encode(path)); },
+      {"the file it was saved in, unchanged, as the view leaves", Frame::savedThere, [](const std::string&) {},
+       VSKLabelingSaveCause::leaving, true, ""},
+      {"this picture's labelling it never read (another data folder's)", Frame::fresh,
+       [&](const std::string& at) { ASSERT_TRUE(hand->encode(at)); }, VSKLabelingSaveCause::moving, false,
+       "hand.bin holds another labelling of this picture, not the one on screen"},
+      {"the file it was read from, written again since", Frame::readThere,
+       [&](const std::string& at) { ASSERT_TRUE(hand->encode(at)); }, VSKLabelingSaveCause::moving, false,
+       "hand.bin holds another labelling of this picture, not the one on screen"},
+      {"other superpixels", Frame::fresh, [&](const std::string& at) { ASSERT_TRUE(moved->encode(at)); },
+       VSKLabelingSaveCause::moving, false, std::string("hand.bin holds ") + kVSKOtherSuperpixelsText},
+      {"other superpixels, as the view leaves", Frame::fresh,
+       [&](const std::string& at) { ASSERT_TRUE(moved->encode(at)); }, VSKLabelingSaveCause::leaving, false,
+       std::string("hand.bin holds ") + kVSKOtherSuperpixelsText},
+      {"a file that is no sample", Frame::fresh, [](const std::string& at) { std::ofstream(at) << "B\tno"; },
+       VSKLabelingSaveCause::moving, false,
+       "hand.bin is not a sample file: it does not start with the sample file's mark"},
+      {"a FIFO", Frame::fresh, [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); },
+       VSKLabelingSaveCause::moving, false, "hand.bin is a FIFO, not a regular file"},
+      {"a folder", Frame::fresh, [](const std::string& at) { fs::create_directory(at); }, VSKLabelingSaveCause::leaving,
+       false, "hand.bin is a folder, not a regular file"},
+      {"a link to nothing", Frame::fresh, [](const std::string& at) { fs::create_symlink("/nowhere/hand.bin", at); },
+       VSKLabelingSaveCause::moving, false, "hand.bin is a symbolic link whose target is missing"},
+      {"a link loop, as the view leaves", Frame::fresh, loop, VSKLabelingSaveCause::leaving, false,
+       "hand.bin is a symbolic link that leads round in a loop"},
+      {"a link to the file it was saved in", Frame::savedThere,
+       [&](const std::string& at) {
+         fs::rename(at, linked);
+         fs::create_symlink("target.bin", at);
+       },
+       VSKLabelingSaveCause::moving, false, "hand.bin is a symbolic link to target.bin"},
+      {"other superpixels, saved by hand", Frame::fresh, [&](const std::string& at) { ASSERT_TRUE(moved->encode(at)); },
        VSKLabelingSaveCause::asked, true, ""},
+      {"a link to a file, saved by hand", Frame::fresh,
+       [&](const std::string& at) {
+         ASSERT_TRUE(moved->encode(linked));
+         fs::create_symlink("target.bin", at);
+       },
+       VSKLabelingSaveCause::asked, true, ""},
+      {"a link to nothing, saved by hand", Frame::fresh,
+       [](const std::string& at) { fs::create_symlink("/nowhere/hand.bin", at); }, VSKLabelingSaveCause::asked, false,
+       "hand.bin is a symbolic link whose target is missing"},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
-    const std::string path = fileOf(*hand);
-    fs::remove(path);
-    test.make(path);
-    std::string before;
-    (void)LLKFReadFile(path.c_str(), before);
+    for (const char* file : {"hand.bin", "target.bin", "loop.bin"}) fs::remove(folder / file);
     Ref<VSKCImageSample> frame = twoSquares("hand");
+    if (test.frame == Frame::readThere) {
+      ASSERT_TRUE(hand->encode(path));
+      frame = VSKCImageSample::sampleFromPath(path);
+      ASSERT_TRUE(frame);
+    } else if (test.frame == Frame::savedThere) {
+      ASSERT_TRUE(run(VSKCOperationImageSampleSave::operationWithImageSample(frame, folder.string())));
+      ASSERT_EQ(frame->file(), path);
+    }
+    test.make(path);
+    struct stat before {};
+    const bool there = lstat(path.c_str(), &before) == 0;
+    std::string bytesBefore, linkBefore;
+    (void)LLKFReadFile(path.c_str(), bytesBefore);
+    if (there && S_ISLNK(before.st_mode)) linkBefore = fs::read_symlink(path).string();
     frame->objects()[5] = 9;
     frame->setTouched(true);
     Ref<VSKCOperationImageSampleSave> save =
@@ -325,21 +398,62 @@ TEST_F(SampleOperations, ASaveNobodyAskedForKeepsAnotherPicturesFile) {
     Ref<LLKCMessage> report = run(save);
     ASSERT_TRUE(report);
     EXPECT_EQ(report->details().boolForKey("outcome", !test.written), test.written);
-    EXPECT_EQ(report->details().boolForKey("kept", false), !test.written);
+    EXPECT_EQ(report->details().boolForKey("kept", false), !test.written && test.cause != VSKLabelingSaveCause::asked);
     Ref<LLKCString> why = report->details().objectForKeyAs<LLKCString>("why");
     EXPECT_EQ(why ? why->string() : std::string(), test.why);
+    struct stat after {};
+    ASSERT_EQ(lstat(path.c_str(), &after), 0) << "something stands at the place";
+    if (!linkBefore.empty()) {
+      EXPECT_TRUE(S_ISLNK(after.st_mode)) << "a link stays a link";
+      EXPECT_EQ(fs::read_symlink(path).string(), linkBefore);
+    }
     Ref<VSKCImageSample> saved = VSKCImageSample::sampleFromPath(path);
     if (test.written) {
       ASSERT_TRUE(saved);
       EXPECT_EQ(saved->objects()[5], 9);
       EXPECT_FALSE(frame->touched());
     } else {
-      std::string after;
-      (void)LLKFReadFile(path.c_str(), after);
-      EXPECT_TRUE(after == before) << "the file is kept as it was";
+      if (there && !S_ISLNK(before.st_mode)) {
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the file is kept";
+        std::string bytesAfter;
+        (void)LLKFReadFile(path.c_str(), bytesAfter);
+        EXPECT_TRUE(bytesAfter == bytesBefore) << "the file is kept as it was";
+      }
       EXPECT_TRUE(frame->touched()) << "the labelling stays changed";
     }
+    std::error_code error;
+    fs::remove_all(path, error);
   }
+}
+
+// A large file that is no sample in a sample's place is judged by its first bytes: deciding a
+// save as the program ends, and reading it, read a few hundred bytes of its 250 MB.
+TEST_F(SampleOperations, ALargeFileThatIsNoSampleCostsOnlyItsFirstBytes) {
+  Ref<VSKCImageSample> frame = twoSquares("large");
+  const std::string path = fileOf(*frame);
+  { std::ofstream(path, std::ios::binary) << "PK\x03\x04 an archive, no sample"; }
+  fs::resize_file(path, size_t{250} << 20);  // the rest a hole: it costs no disk
+  // The bytes this process has read so far, as the kernel counts them.
+  const auto bytesRead = [] {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (io >> key >> value)
+      if (key == "rchar:") return value;
+    return uint64_t{0};
+  };
+  frame->setTouched(true);
+  const uint64_t before = bytesRead();
+  std::string why;
+  VSKLabelingSavePlace place = VSKLabelingSavePlace::itsFile;
+  EXPECT_FALSE(
+      VSKFImageSampleSave(*frame, path, VSKFSampleFileWriteAtomically, &why, VSKLabelingSaveCause::leaving, &place));
+  EXPECT_EQ(place, VSKLabelingSavePlace::rescued);
+  EXPECT_EQ(why, "large.bin is not a sample file: it does not start with the sample file's mark");
+  std::string reason;
+  EXPECT_FALSE(VSKCImageSample::sampleFromPath(path, &reason));
+  EXPECT_EQ(reason, "is not a sample file: it does not start with the sample file's mark");
+  EXPECT_LT(bytesRead() - before, uint64_t{64} << 10);
 }
 
 // Revert gives back the sample as it was read, mapped or last saved.
@@ -414,8 +528,8 @@ TEST_F(SampleOperations, SampleLoadAnswersTheSampleOrSaysWhyNot) {
     std::string folder, name, why;
   } refused[] = {
       {folder.string(), "bad", "bad.bin is not a sample file: it does not start with the sample file's mark"},
-      {folder.string(), "fifo", "fifo.bin is not a regular file"},
-      {folder.string(), "zero", "zero.bin is not a regular file"},
+      {folder.string(), "fifo", "fifo.bin is a FIFO, not a regular file"},
+      {folder.string(), "zero", "zero.bin is a character device, not a regular file"},
       {folder.string(), "cut", "cut.bin is cut short at byte " + std::to_string(cut) + ", in superpixel 2 of 2"},
       {(folder / "sub").string(), "../l1", "the name \"../l1\" is not a plain file name"},
   };

@@ -254,7 +254,7 @@ TEST_F(FakeClassifier, ASampleIsReplayedOnlyOnAFrameWhoseSuperpixelsAreItsOwn) {
   EXPECT_EQ(stage.tap->waitFor("qav.stream.labeled", published + 1).size(), published + 1);
 
   const std::string line = "qav.fake : nothing detected: " + file +
-                           " holds another picture's labelling, its superpixels are not this frame's";
+                           " holds a labelling of other superpixels: another picture, or this one segmented otherwise";
   const std::vector<std::string> lines = log.lines();
   // Said again for each other picture that follows a frame the file is for, not for every frame.
   EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 5) << ::testing::PrintToString(lines);

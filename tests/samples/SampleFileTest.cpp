@@ -258,10 +258,10 @@ TEST_F(SampleSave, ReadingAFileSaysWhyItHoldsNoSample) {
     fs::path path;
     std::string why;
   } cases[] = {
-      {fifo, "is not a regular file"},
-      {zero, "is not a regular file"},
+      {fifo, "is a FIFO, not a regular file"},
+      {zero, "is a character device, not a regular file"},
       {cut, "is cut short at byte 200, in superpixel 2 of 2"},
-      {folder, "is a folder"},
+      {folder, "is a folder, not a regular file"},
       {folder / "none.bin", "cannot be read: No such file or directory"},
   };
   for (const auto& test : cases) {

@@ -118,8 +118,7 @@ bool QAVCFakeClassifier::labelsThisFrame(const VSKCImageSample& sample, const QA
   if (same) {
     otherPictures_.erase(path);
   } else if (otherPictures_.insert(path).second) {
-    LLKFLog("%s : nothing detected: %s holds another picture's labelling, its superpixels are not this frame's",
-            label().c_str(), path.c_str());
+    LLKFLog("%s : nothing detected: %s holds %s", label().c_str(), path.c_str(), kVSKOtherSuperpixelsText);
   }
   return same;
 }

@@ -88,5 +88,5 @@ private:
   std::set<std::string> fellBack_;                    // channels said to take the fallback's names
   std::set<std::pair<std::string, uint32_t>> noted_;  // objects of samples whose outline notes were logged
   std::map<std::string, Kept> kept_;
-  std::set<std::string> otherPictures_;  // sample files said to hold another picture's labelling
+  std::set<std::string> otherPictures_;  // sample files said to hold a labelling of other superpixels
 };
