@@ -236,7 +236,10 @@ QELBWidget* QELBWindow::takeCursor(const OGLTCursorEvent& c, QELBWidget* owner, 
       continue;
     }
     if (!inside) continue;
-    const uint32_t edge = resizable ? QELFEdgeGrabAt(f, c.point) : kQELResizeNone;
+    // A view rolled up (or rolling) is its title bar: its height is the roll's, so only its
+    // sides grab, and its top and bottom are the title bar's to drag by.
+    const bool heightRolled = view->rollState() != kQELRollOpen;
+    const uint32_t edge = resizable ? QELFEdgeGrabAt(f, c.point, heightRolled) : kQELResizeNone;
     if (edge != kQELResizeNone) {
       uint32_t shape =
           edge == kQELResizeTop || edge == kQELResizeBottom ? kOGLCursorVerticalResize : kOGLCursorHorizontalResize;
