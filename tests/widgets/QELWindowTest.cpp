@@ -130,6 +130,25 @@ TEST_F(WidgetWindow, ARolledUpViewGrabsOnlyAtItsSides) {
   }
 }
 
+// A dialog lying over the edge of a resizable view takes the pointer on every pixel it draws, its
+// outermost column and row too: there the view beneath shows no resize cursor and a press
+// resizes nothing (the dialog's first column and row used to let the pointer through).
+TEST_F(WidgetWindow, ADialogOverAViewsEdgeTakesThePointerOnItsOwnPixels) {
+  Ref<TestView> beneath = view({50, 50, 150, 150}, kQELViewResizable | kQELViewTitleBar);
+  Ref<TestView> dialog = view({148, 60, 260, 140}, kQELViewTitleBar);
+  window->frame();
+  for (OGLTPoint at : {OGLTPoint{148, 100}, OGLTPoint{149, 100}}) {
+    SCOPED_TRACE(at.x);
+    window->moveTo(at);
+    EXPECT_EQ(window->cursor(), kOGLCursorArrow);
+    window->drag(at, {at.x + 40, at.y});
+    EXPECT_FLOAT_EQ(beneath->frame().right, 150);
+  }
+  // Below the dialog the edge still grabs.
+  window->moveTo({149, 145});
+  EXPECT_EQ(window->cursor(), kOGLCursorHorizontalResize);
+}
+
 TEST_F(WidgetWindow, AResizeEndsWhenFocusIsLostOrTheViewGoes) {
   Ref<TestView> v = view({50, 50, 150, 150}, kQELViewResizable);
   window->cursorEvent({149, 100}, kOGLButtonLeft, kOGLActionPress);

@@ -260,6 +260,9 @@ QELBWidget* QELBWindow::takeCursor(const OGLTCursorEvent& c, QELBWidget* owner, 
       consumedBy(view, c);
       return view;
     }
+    // Its own pixels are the view's even where it declines the record (its outermost column and
+    // row): nothing beneath is hovered, grabbed at an edge or pressed through them.
+    if (QELFRectPixelsHold(f, c.point)) return view;
   }
   candidate_.reset();
   return nullptr;

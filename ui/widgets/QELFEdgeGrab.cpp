@@ -1,7 +1,9 @@
 #include "ui/widgets/QELFEdgeGrab.h"
 
+#include "ui/widgets/QELFGeometry.h"
+
 uint32_t QELFEdgeGrabAt(const OGLTRect& f, const OGLTPoint& p, bool sidesOnly) {
-  if (p.x < f.left || p.x >= f.right || p.y < f.top || p.y >= f.bottom) return kQELResizeNone;
+  if (!QELFRectPixelsHold(f, p)) return kQELResizeNone;
   // Distances in whole pixels from the outermost drawn pixel of each side: 0 on it.
   const float left = p.x - f.left, right = (f.right - 1) - p.x, top = p.y - f.top, bottom = (f.bottom - 1) - p.y;
   const bool nearSide = left < kQELEdgeGrabDepth || right < kQELEdgeGrabDepth;
