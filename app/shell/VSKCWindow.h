@@ -91,7 +91,7 @@ private:
   // absolute) under "file"; false when nothing was posted (a path that cannot be made absolute).
   // Without a path, shows the solution pick dialog, whose choice comes back as that same request:
   // at the home folder when fromHome, else at "./etc/vesko" (or at the home folder when that is
-  // missing); true when it is shown (one at a time).
+  // missing); true when it is shown (one at a time: the open one is brought to the front).
   bool VSKFWindowLoad(uint32_t ctx, const std::string& path, bool fromHome);
   // Submits a wipe that loads the workbench's own solution alone; false when not submitted.
   bool VSKFWindowWipe();
@@ -104,7 +104,8 @@ private:
   void VSKFWindowOnOperation(const LLKCMessage& message);
   // Submits a load of the workbench's own solution followed by the extra path (none for a wipe).
   bool submitLoad(const std::string& extra, uint32_t ctx);
-  // The solution pick dialog, one at a time; its choice is the load request (kVSKLoadRequest, 0, ctx).
+  // The solution pick dialog, one at a time (asked for again, the open one comes to the front and
+  // the status says it is open); its choice is the load request (kVSKLoadRequest, 0, ctx).
   bool showPickDialog(uint32_t ctx, bool fromHome);
 
   // VSKCWindowArchive.cpp: the window's state in the settings.
@@ -122,7 +123,9 @@ private:
   void VSKFWindowRestore();
 
   // VSKCWindowDialogs.cpp: the window's own dialogs, each shown once at a time (a second request
-  // while it is shown does nothing).
+  // while it is shown brings it to the front, over the other dialogs).
+  // The top-level widget of that alias raised to the top of its layer; false when none is shown.
+  bool raiseShown(const char* alias);
   // Shows the data-folder dialog at the folder (or at the nearest folder above it that still
   // is), titled with why it came up when the user did not ask for it (a gone folder); its choice comes back as
   // (kVSKDataFolder, kVSKDataFolderPicked, 0) with the picked folder under "folder", its Cancel as

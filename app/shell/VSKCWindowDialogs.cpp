@@ -23,8 +23,15 @@ std::string globalText(const char* key) {
 
 }  // namespace
 
+bool VSKCWindow::raiseShown(const char* alias) {
+  QELBWidget* shown = locate(alias);
+  if (!shown) return false;
+  (void)raise(shown);
+  return true;
+}
+
 bool VSKCWindow::VSKFWindowAskForDataPath(const std::string& folder, const std::string& why) {
-  if (locate(kDataDialogAlias)) return true;
+  if (raiseShown(kDataDialogAlias)) return true;
   const std::string question = "Where is the data folder located?";
   Ref<QELCFolderPickDialog> dialog =
       QELCFolderPickDialog::widgetWithSize({0, 0}, {0, 0}, why.empty() ? question : why + ": " + question);
@@ -45,7 +52,7 @@ bool VSKCWindow::VSKFWindowAskForDataPath(const std::string& folder, const std::
 }
 
 void VSKCWindow::VSKFWindowShowAbout() {
-  if (locate(kAboutAlias)) return;
+  if (raiseShown(kAboutAlias)) return;
   Ref<QELCMessageDialog> dialog = QELCMessageDialog::widgetWithSize({0, 0}, {20, 400}, "About ...");
   if (!dialog) {
     LLKFLog("vesko : the About dialog cannot be made (out of memory)");

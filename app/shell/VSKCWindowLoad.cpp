@@ -58,7 +58,11 @@ bool VSKCWindow::submitLoad(const std::string& extra, uint32_t ctx) {
 }
 
 bool VSKCWindow::showPickDialog(uint32_t ctx, bool fromHome) {
-  if (locate(kPickDialogAlias)) return true;
+  if (raiseShown(kPickDialogAlias)) {
+    // One at a time: the open one, at the folder the person walked to, is the one to pick in.
+    VSKFWindowTell("A solution pick dialog is open already: pick in it, or cancel it to open another");
+    return true;
+  }
   Ref<ZRVCSolutionPickDialog> dialog = ZRVCSolutionPickDialog::widgetWithSize({0, 0}, {0, 0}, "Select a solution ...");
   if (dialog) {
     std::string home = LLKFTakeString(LLKFGetUserHomePath());

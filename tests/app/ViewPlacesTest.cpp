@@ -1,8 +1,8 @@
 // Where the views go in the real program, by real X input at a person's pace (15 ms between
 // records) and by flicks: a view dragged by its title bar stays where it is released, a drag from
 // its body leaves it there, an edge drag moves that edge alone (on a corner's diagonal, the side
-// edge there), a view left rolled up comes back rolled up, and the places a small window pulls
-// views into are for showing only. Screenshots go under the build folder.
+// edge there), a view rolled up is pulled only by its sides and comes back rolled up, and the
+// places a small window pulls views into are for showing only. Screenshots go under the build folder.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,6 +18,7 @@ namespace {
 // The entries "Roll-up" (or "Unroll") of the ≡ menus, below the top of their view: the
 // conversation's first entry, the timeline's third after its two "Hide" entries and a separator.
 constexpr float kConversationRollupY = 32;
+constexpr float kExpressionRollupY = 32;
 constexpr float kTimelineRollupY = 76;
 
 class ViewPlacesTest : public WorkbenchFixture {
@@ -99,6 +100,25 @@ protected:
   bool savedRolled(const char* key) const {
     Ref<JSKCFrame> state = config()->frameForLabel(key);
     return state && state->boolForLabel("rolled", false);
+  }
+  // The program on an empty solution, its views drawn: nothing changes by itself, so a menu shows
+  // as the change under it.
+  std::unique_ptr<WorkbenchProcess> startAtRest(ScreenRect* window, const char* name, int x, int y) {
+    const std::string empty = writeSolution("empty.json", "{\"processors\": []}");
+    auto program = start({empty});
+    EXPECT_TRUE(program->waitForOutput("loaded " + empty)) << program->output();
+    (void)capture(name, window, drawnAt(*window, x, y));
+    return program;
+  }
+  // ≡ at the left of the view's title bar, and the entry once the menu is drawn, as a person sees it.
+  bool chooseFromViewMenu(const ScreenRect& window, const OGLTRect& view, float entryY) {
+    const std::vector<uint8_t> before = WorkbenchGrab(window);
+    if (!input(clickAt(view.left + 10, view.top + 10))) return false;
+    const ScreenRect entry{static_cast<int>(view.left) + 4, static_cast<int>(entryY) - 6, 40, 12};
+    auto drawn = [&](const std::vector<uint8_t>& rgb) { return changedIn(rgb, before, window, entry); };
+    ScreenRect shown = window;
+    (void)capture("places-roll-menu", &shown, drawn);
+    return input(clickAt(view.left + 40, entryY));
   }
 };
 
@@ -358,26 +378,10 @@ TEST_F(ViewPlacesTest, AnEdgeDragMovesThatEdgeAloneAndKeepsTheTitleBarInTheWindo
 TEST_F(ViewPlacesTest, AViewLeftRolledUpComesBackRolledUpAndUnrollsToItsSize) {
   const OGLTRect timeline{680, 374, 1130, 694}, conversation{10, 34, 660, 694};
   seed({0, 0, 1300, 720}, {{"ui.timeline", timeline}, {"ui.conversation", conversation}});
-  // An empty solution: nothing changes by itself, so a menu shows as the change under it.
-  const std::string empty = writeSolution("empty.json", "{\"processors\": []}");
-  auto startAtRest = [&](ScreenRect* window, const char* name, int x, int y) {
-    auto program = start({empty});
-    EXPECT_TRUE(program->waitForOutput("loaded " + empty)) << program->output();
-    (void)capture(name, window, drawnAt(*window, x, y));
-    return program;
-  };
   ScreenRect window;
   auto first = startAtRest(&window, "places-roll-0", 860, 600);
   ASSERT_FALSE(HasFailure());
-  // ≡ at the left of each title bar, and the entry once the menu is drawn, as a person sees it.
-  auto chooseFromMenu = [&](const OGLTRect& view, float entryY) {
-    const std::vector<uint8_t> before = WorkbenchGrab(window);
-    if (!input(clickAt(view.left + 10, view.top + 10))) return false;
-    const ScreenRect entry{static_cast<int>(view.left) + 4, static_cast<int>(entryY) - 6, 40, 12};
-    auto drawn = [&](const std::vector<uint8_t>& rgb) { return changedIn(rgb, before, window, entry); };
-    (void)capture("places-roll-menu", &window, drawn);
-    return input(clickAt(view.left + 40, entryY));
-  };
+  auto chooseFromMenu = [&](const OGLTRect& view, float entryY) { return chooseFromViewMenu(window, view, entryY); };
   ASSERT_TRUE(chooseFromMenu(timeline, timeline.top + kTimelineRollupY));
   ASSERT_TRUE(chooseFromMenu(conversation, conversation.top + kConversationRollupY));
   auto rolledUp = [&](const std::vector<uint8_t>& rgb) {
@@ -410,6 +414,35 @@ TEST_F(ViewPlacesTest, AViewLeftRolledUpComesBackRolledUpAndUnrollsToItsSize) {
     EXPECT_EQ(now.top, frame.top);
     EXPECT_EQ(now.bottom, frame.bottom);
   }
+}
+
+// The expression viewer rolled up by its ≡ menu is its title bar: its right side pulled out by 40
+// widens it, while its top row pulled up and its bottom rows pulled down stretch nothing (they
+// used to make it a tall empty frame with its title alone, and to move its saved place). Saved, it
+// is rolled up, at its place, with its own height and the width it was given.
+TEST_F(ViewPlacesTest, ARolledUpViewIsPulledOnlyByItsSides) {
+  const OGLTRect expression{670, 34, 1100, 364};
+  seed({0, 0, 1300, 720}, {{"ui.expression", expression}});
+  ScreenRect window;
+  auto program = startAtRest(&window, "places-rolled-pulls-0", 885, 300);
+  ASSERT_FALSE(HasFailure());
+  ASSERT_TRUE(chooseFromViewMenu(window, expression, expression.top + kExpressionRollupY));
+  // Rolled up: 24 high, its rows 34 to 57; below it the background.
+  auto belowEmpty = [&](const std::vector<uint8_t>& rgb) {
+    return !drawnAt(window, 885, 120)(rgb) && !drawnAt(window, 885, 300)(rgb);
+  };
+  ASSERT_TRUE(belowEmpty(capture("places-rolled-pulls-1", &window, belowEmpty)));
+  const float top = expression.top, bottom = expression.top + 24, middle = 885;
+  ASSERT_TRUE(input(steppedDrag({1098, top + 12}, {1138, top + 12}, 17) + " sleep 0.2"));
+  ASSERT_TRUE(input(steppedDrag({middle, top}, {middle, top - 30}, 17) + " sleep 0.2"));
+  ASSERT_TRUE(input(steppedDrag({middle, bottom - 2}, {middle, bottom + 200}, 17) + " sleep 0.2"));
+  ASSERT_TRUE(input(steppedDrag({middle, bottom - 1}, {middle, bottom + 100}, 17) + " sleep 0.2"));
+  const std::vector<uint8_t> pulled = capture("places-rolled-pulls-2", &window);
+  EXPECT_TRUE(belowEmpty(pulled)) << "stretched below its title bar";
+  EXPECT_TRUE(drawnAt(window, 1130, top + 12)(pulled)) << "its title bar widened";
+  quit(*program);
+  EXPECT_TRUE(savedRolled("ui.expression"));
+  expectSaved("ui.expression", {expression.left, expression.top, expression.right + 40, expression.bottom});
 }
 
 // A window saved at 700 × 400 shows the views saved beyond its edges pulled in to their grips;

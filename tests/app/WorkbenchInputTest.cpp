@@ -298,4 +298,100 @@ TEST_F(WorkbenchInputTest, AMenuOpenedOverADialogTakesTheClicksOverIt) {
   ASSERT_EQ(program->waitForExit(), 0) << program->output();
 }
 
+// In a 700 × 500 window with 40 folders in the home folder, "Views" opened over the solution pick
+// dialog takes the wheel wherever the pointer is on its list: on an entry, on the separator, on
+// the list's border and between two entries, six turns each scroll nothing beneath it (the
+// dialog's folder list used to scroll from folder01 to folder32, the menu still open). Beside the
+// menu, the wheel scrolls the dialog's list as ever.
+TEST_F(WorkbenchInputTest, TheWheelOverAMenuOpenedOverADialogScrollsNothingBeneathIt) {
+  const std::string empty = writeSolution("empty.json", "{\"processors\": []}");
+  Ref<JSKCFrame> seeded = JSKCFrame::frame();
+  Ref<JSKCFrame> size = JSKCFrame::frame();
+  (void)OGL::storeSize(*size, {700, 500}, "size");
+  (void)seeded->store(size, "ui.window");
+  writeConfig(*seeded);
+  const std::string home = data.path() + "/home/person";
+  for (int i = 1; i <= 40; ++i) {
+    const std::string name = (i < 10 ? "folder0" : "folder") + std::to_string(i);
+    std::filesystem::create_directories(home + "/" + name);
+  }
+  auto program = start({empty}, {"HOME=" + home});
+  ASSERT_TRUE(program->waitForOutput("loaded " + empty)) << program->output();
+  ScreenRect window;
+  (void)capture("input-wheel-over-menu-0", &window, drawnAt(window, 18, 13));
+  ASSERT_EQ(window.w, 700);
+  // The dialog's folder list below the open "Views" list, and that list's last entry, which none
+  // of the points below hovers.
+  const ScreenRect folders{146, 190, 100, 240}, viewsList{112, 164, 60, 12};
+  auto clickUntilChanged = [&](int x, int y, const ScreenRect& area, const char* name) {
+    const std::vector<uint8_t> before = WorkbenchGrab(window);
+    auto changed = [&](const std::vector<uint8_t>& rgb) { return changedIn(rgb, before, window, area); };
+    EXPECT_TRUE(xdotool(moveTo(x, y) + " click 1"));
+    return changed(capture(name, &window, changed));
+  };
+  ASSERT_TRUE(clickUntilChanged(78, 13, {64, 30, 40, 20}, "input-wheel-over-menu-1"));
+  ASSERT_TRUE(clickUntilChanged(100, 32, folders, "input-wheel-over-menu-2")) << "the pick dialog opens";
+  ASSERT_TRUE(clickUntilChanged(120, 13, viewsList, "input-wheel-over-menu-3")) << "the Views list opens";
+  const std::vector<uint8_t> before = WorkbenchGrab(window);
+  // An entry, the separator, the list's left border, between the first two entries.
+  const int points[][2] = {{150, 60}, {150, 100}, {107, 80}, {150, 45}};
+  for (const auto& [x, y] : points) {
+    SCOPED_TRACE(testing::Message() << "the wheel at " << x << ", " << y);
+    std::string turns = moveTo(x, y) + " sleep 0.1";
+    for (int turn = 0; turn < 6; ++turn) turns += " click 5 sleep 0.03";
+    ASSERT_TRUE(xdotool(turns + " sleep 0.3"));
+    const std::vector<uint8_t> after = capture("input-wheel-over-menu-4", &window);
+    EXPECT_FALSE(changedIn(after, before, window, folders)) << "the dialog's folder list scrolled";
+    EXPECT_FALSE(changedIn(after, before, window, viewsList)) << "the menu closed";
+  }
+  // Beside the menu the wheel is the dialog's.
+  ASSERT_TRUE(xdotool(moveTo(196, 300) + " sleep 0.1 click 5 sleep 0.03 click 5"));
+  auto scrolled = [&](const std::vector<uint8_t>& rgb) { return changedIn(rgb, before, window, folders); };
+  EXPECT_TRUE(scrolled(capture("input-wheel-over-menu-5", &window, scrolled)));
+  ASSERT_TRUE(program->signal(SIGTERM));
+  ASSERT_EQ(program->waitForExit(), 0) << program->output();
+}
+
+// A menu entry whose dialog is open brings it to the front: "Load a test" while "Load a solution"
+// is open says in the status that a pick dialog is open; "About vesko" chosen while the About box
+// lies under the pick dialog brings it over the pick dialog, and "Load a solution" then brings
+// the pick dialog back over it. (Each used to change nothing and say nothing.)
+TEST_F(WorkbenchInputTest, AMenuEntryWhoseDialogIsOpenBringsItToTheFront) {
+  const std::string home = data.path() + "/home/person";
+  std::filesystem::create_directories(home);
+  ScreenRect window;
+  auto program = startAtRest(&window, {"HOME=" + home});
+  ASSERT_FALSE(HasFailure());
+  struct At {
+    int x, y;
+  };
+  const At vesko{18, 13}, about{40, 54}, commands{78, 13}, loadSolution{100, 32}, loadTest{100, 54};
+  // The About box's text, which the larger pick dialog covers when it lies over it; the status.
+  const ScreenRect aboutText{window.w / 2 - 60, window.h / 2 - 60, 120, 60}, status{0, window.h - 16, 400, 14};
+  const ScreenRect dialog{window.w / 2 - 209, window.h / 2 - 247, 418, 494};
+  // The menu's title, then its entry once the menu is drawn; the window once the area changed
+  // (or as it is when it never does).
+  auto choose = [&](At title, At entry, const ScreenRect& area, const std::string& name) {
+    const std::vector<uint8_t> before = WorkbenchGrab(window);
+    auto listDrawn = [&](const std::vector<uint8_t>& rgb) {
+      return changedIn(rgb, before, window, {title.x, 30, 40, 20});
+    };
+    EXPECT_TRUE(xdotool(moveTo(title.x, title.y) + " click 1"));
+    EXPECT_TRUE(listDrawn(capture((name + "-menu").c_str(), &window, listDrawn)));
+    EXPECT_TRUE(xdotool(moveTo(entry.x, entry.y) + " click 1"));
+    auto changed = [&](const std::vector<uint8_t>& rgb) { return changedIn(rgb, before, window, area); };
+    return changed(capture(name.c_str(), &window, changed));
+  };
+  const std::string open = "A solution pick dialog is open already";
+  ASSERT_TRUE(choose(commands, loadSolution, dialog, "input-open-dialog-0")) << "the pick dialog opens";
+  EXPECT_TRUE(choose(commands, loadTest, status, "input-open-dialog-1")) << "the status says nothing";
+  EXPECT_TRUE(program->waitForOutput(open, std::chrono::seconds(5))) << program->output();
+  ASSERT_TRUE(choose(vesko, about, aboutText, "input-open-dialog-2")) << "the About box opens over it";
+  EXPECT_TRUE(choose(commands, loadSolution, aboutText, "input-open-dialog-3")) << "the pick dialog stays under";
+  EXPECT_TRUE(choose(vesko, about, aboutText, "input-open-dialog-4")) << "the About box stays under";
+  ASSERT_TRUE(program->signal(SIGTERM));
+  ASSERT_EQ(program->waitForExit(), 0) << program->output();
+  EXPECT_EQ(linesWith(program->output(), open), 2u);
+}
+
 }  // namespace

@@ -54,4 +54,23 @@ TEST(EdgeGrab, ANarrowViewsMiddleGrabsTheRightEdge) {
   EXPECT_EQ(QELFEdgeGrabAt({300, 50, 305, 150}, {301, 100}), kQELResizeLeft);
 }
 
+// A view rolled up into its title bar (24 high: rows 34 to 57) grabs only at its sides: a point
+// in the top or bottom zone grabs the side edge when it also lies in that side's zone, else
+// nothing.
+TEST(EdgeGrab, ARolledUpViewsTopAndBottomGrabNothing) {
+  const OGLTRect rolled{670, 34, 1100, 58};
+  struct Case {
+    OGLTPoint point;
+    uint32_t edge;
+  } cases[] = {
+      {{885, 34}, kQELResizeNone},    {{885, 36}, kQELResizeNone},    {{885, 57}, kQELResizeNone},
+      {{672, 34}, kQELResizeLeft},    {{1097, 57}, kQELResizeRight},  {{670, 46}, kQELResizeLeft},
+      {{1099, 46}, kQELResizeRight},  {{673, 34}, kQELResizeNone},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(QELFEdgeGrabAt(rolled, c.point, true), c.edge) << c.point.x << ", " << c.point.y;
+    if (c.edge == kQELResizeNone) EXPECT_NE(QELFEdgeGrabAt(rolled, c.point), kQELResizeNone) << "open, it grabs";
+  }
+}
+
 }  // namespace

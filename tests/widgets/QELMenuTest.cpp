@@ -1,10 +1,12 @@
 // Menus in a headless window: shortcut texts, measuring, one message per choice after the
 // click highlight, sub-lists, and the ways a menu collapses (Escape, a click inside that no
-// item takes, a click outside).
+// item takes, a click outside), and the pointer and the wheel over a menu kept from what lies
+// beneath it.
 #include <gtest/gtest.h>
 
 #include "tests/widgets/QELControlTestKit.h"
 #include "tests/widgets/QELTestHeadlessWindow.h"
+#include "tests/widgets/QELTestWidgets.h"
 #include "ui/gl/OGLF.h"
 #include "ui/widgets/QELBMenu.h"
 #include "ui/widgets/QELBMenuItem.h"
@@ -203,6 +205,44 @@ TEST_F(MenuTest, AClickInsideThatNoItemTakesCollapses) {
   OGLTPoint gap{centre(deep.get()).x, (subBottom + menuBottom) / 2};
   window->click(gap);
   EXPECT_FALSE(shown(menu.get()));
+}
+
+// The pointer over a list of the menu is the menu's, on an item or not (the list's border, between
+// two items): the widget beneath is neither hovered nor scrolled, and the wheel there turns
+// nothing when the menu shows its whole list. Off the lists, in the rest of the rect that holds
+// them, the widget beneath takes the pointer and the wheel.
+TEST_F(MenuTest, TheWheelOverAMenuTurnsNothingBeneathIt) {
+  Ref<Probe> beneath = Probe::make({400, 300});
+  ASSERT_TRUE(window->attach(beneath));
+  show(kQELMenuPersistent, true);
+  more->expand();
+  window->frame();
+  ASSERT_TRUE(shown(sub.get()));
+  const float subBottom = sub->localToWorld({0, sub->size().h}).y;
+  const float menuBottom = menu->localToWorld({0, menu->size().h}).y;
+  ASSERT_LT(subBottom + 4, menuBottom);
+  struct Case {
+    const char* name;
+    OGLTPoint at;
+    bool reachesBeneath;
+  } cases[] = {
+      {"an item", centre(open.get()), false},
+      {"the list's border", list->localToWorld({1, list->size().h / 2}), false},
+      {"between two items", {centre(open.get()).x, open->localToWorld({0, open->size().h}).y}, false},
+      {"the sub-list's border", sub->localToWorld({sub->size().w - 1, sub->size().h / 2}), false},
+      {"off the lists", {centre(deep.get()).x, (subBottom + menuBottom) / 2}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window->moveTo(c.at);
+    beneath->cursors.clear();
+    beneath->scrolls = 0;
+    window->scroll({0, -1});
+    window->frame();
+    EXPECT_EQ(!beneath->cursors.empty(), c.reachesBeneath);
+    EXPECT_EQ(beneath->scrolls, c.reachesBeneath ? 1 : 0);
+    EXPECT_TRUE(shown(sub.get()));
+  }
 }
 
 TEST_F(MenuTest, APopUpWithoutTargetStillDeliversItsChoice) {

@@ -90,6 +90,65 @@ TEST_F(WidgetWindow, EdgeBandsPickTheirEdgeAndCursor) {
   EXPECT_EQ(window->cursor(), kOGLCursorArrow);
 }
 
+// A view rolled up into its title bar keeps the bar's height: its top and bottom edges take no
+// grab and show no resize cursor (the bottom used to stretch it into a tall empty frame), while
+// its sides still widen it.
+TEST_F(WidgetWindow, ARolledUpViewGrabsOnlyAtItsSides) {
+  Ref<TestView> v = view({50, 50, 250, 150}, kQELViewResizable | kQELViewTitleBar | kQELViewRollButton);
+  v->rollUpAtOnce();
+  window->frame();
+  const OGLTRect rolled = v->frame();
+  ASSERT_FLOAT_EQ(rolled.bottom - rolled.top, 24);
+  struct Case {
+    const char* name;
+    OGLTPoint from, to;
+    uint32_t mode, shape;
+    OGLTRect after;
+  } cases[] = {
+      {"bottom", {150, rolled.bottom - 2}, {150, 200}, kQELResizeNone, kOGLCursorArrow, rolled},
+      {"top", {150, rolled.top + 1}, {150, 20}, kQELResizeNone, kOGLCursorArrow, rolled},
+      {"top left corner, nearer the top", {52, rolled.top}, {20, 10}, kQELResizeLeft, kOGLCursorHorizontalResize,
+       {18, 50, 250, 74}},
+      {"right", {248, 62}, {288, 62}, kQELResizeRight, kOGLCursorHorizontalResize, {18, 50, 290, 74}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window->moveTo(c.from);
+    EXPECT_EQ(window->cursor(), c.shape);
+    window->cursorEvent(c.from, kOGLButtonLeft, kOGLActionPress);
+    window->frame();
+    EXPECT_EQ(window->resizeMode(), c.mode);
+    window->cursorEvent(c.to, kOGLButtonLeft, kOGLActionPress);
+    window->frame();
+    window->cursorEvent(c.to, kOGLButtonLeft, kOGLActionRelease);
+    window->frame();
+    EXPECT_FLOAT_EQ(v->frame().left, c.after.left);
+    EXPECT_FLOAT_EQ(v->frame().top, c.after.top);
+    EXPECT_FLOAT_EQ(v->frame().right, c.after.right);
+    EXPECT_FLOAT_EQ(v->frame().bottom, c.after.bottom);
+    EXPECT_TRUE(v->isRolledup());
+  }
+}
+
+// A dialog lying over the edge of a resizable view takes the pointer on every pixel it draws, its
+// outermost column and row too: there the view beneath shows no resize cursor and a press
+// resizes nothing (the dialog's first column and row used to let the pointer through).
+TEST_F(WidgetWindow, ADialogOverAViewsEdgeTakesThePointerOnItsOwnPixels) {
+  Ref<TestView> beneath = view({50, 50, 150, 150}, kQELViewResizable | kQELViewTitleBar);
+  Ref<TestView> dialog = view({148, 60, 260, 140}, kQELViewTitleBar);
+  window->frame();
+  for (OGLTPoint at : {OGLTPoint{148, 100}, OGLTPoint{149, 100}}) {
+    SCOPED_TRACE(at.x);
+    window->moveTo(at);
+    EXPECT_EQ(window->cursor(), kOGLCursorArrow);
+    window->drag(at, {at.x + 40, at.y});
+    EXPECT_FLOAT_EQ(beneath->frame().right, 150);
+  }
+  // Below the dialog the edge still grabs.
+  window->moveTo({149, 145});
+  EXPECT_EQ(window->cursor(), kOGLCursorHorizontalResize);
+}
+
 TEST_F(WidgetWindow, AResizeEndsWhenFocusIsLostOrTheViewGoes) {
   Ref<TestView> v = view({50, 50, 150, 150}, kQELViewResizable);
   window->cursorEvent({149, 100}, kOGLButtonLeft, kOGLActionPress);

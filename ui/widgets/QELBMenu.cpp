@@ -45,6 +45,13 @@ void QELBMenu::onUpdateWithStep(float step) {
   if (visible() && shownAtAwaken_ && !hasCursorRecord()) collapseOnClickOutside();
 }
 
+bool QELBMenu::overList(const OGLTPoint& point) {
+  const OGLTPoint local = worldToSpace(point);
+  for (const Ref<QELBWidget>& child : childs())
+    if (child->visible() && child->enabled() && QELFRectContains(child->frame(), local)) return true;
+  return false;
+}
+
 void QELBMenu::collapseOnClickOutside() {
   QELBWindow* owner = window();
   if (!owner) return;
@@ -52,20 +59,19 @@ void QELBMenu::collapseOnClickOutside() {
   for (uint32_t i = 0; i < queue->count; ++i) {
     const OGLTInputEvent& record = queue->events[i];
     if (record.type != kOGLInputCursor || !QELFCursorActionIsOdd(record.cursor.action)) continue;
-    OGLTPoint point = worldToSpace(record.cursor.point);
-    for (const Ref<QELBWidget>& child : childs())
-      if (child->visible() && child->enabled() && QELFRectContains(child->frame(), point)) return;
-    QELFMenuCollapse(this);
+    if (!overList(record.cursor.point)) QELFMenuCollapse(this);
     return;
   }
 }
 
 bool QELBMenu::onInputWithCursor(const OGLTCursorEvent& cursor) {
-  if (!QELFWidgetInnerHit(this, cursor.point)) return false;
+  // The menu is its lists: the rest of the rect that holds them (beside a menu bar's open list)
+  // shows what lies beneath, which takes the pointer there. Over a list the pointer is the
+  // menu's, also on its border, a separator or between two items: nothing beneath is hovered,
+  // pressed or scrolled through it.
+  if (!QELFWidgetInnerHit(this, cursor.point) || !overList(cursor.point)) return false;
   QELBWidget::onInputWithCursor(cursor);
-  if (passCursorToChildren(cursor)) return true;
-  if (!QELFCursorActionIsOdd(cursor.action)) return false;
-  QELFMenuCollapse(this);
+  if (!passCursorToChildren(cursor) && QELFCursorActionIsOdd(cursor.action)) QELFMenuCollapse(this);
   return true;
 }
 
@@ -105,7 +111,10 @@ bool QELBMenu::closesOnEscape() {
 }
 
 bool QELBMenu::onInputWithScroll(const OGLTScrollEvent& scroll) {
-  return hasCursorRecord() && scrollList(-scroll.delta.y * rowHeight());
+  // The wheel over the menu is the menu's, whether it has anything to scroll or not.
+  if (!hasCursorRecord()) return false;
+  (void)scrollList(-scroll.delta.y * rowHeight());
+  return true;
 }
 
 float QELBMenu::rowHeight() {

@@ -6,7 +6,8 @@
 // menu Escape wherever the pointer is), on a click inside that
 // no item takes, on a click outside, and when an item's message reaches it; the message then
 // goes on to the target, else up the tree. A menu shorter than its first list (one cut to the
-// room the window has) scrolls that list with the wheel and the keys while the pointer is over it.
+// room the window has) scrolls that list with the wheel and the keys while the pointer is over it;
+// the wheel over a menu that shows its whole list turns nothing, beneath it neither.
 //
 // The target does not own and is not owned: the widget that sets it (a view showing the menu)
 // clears it before it goes away.
@@ -55,6 +56,8 @@ public:
 private:
   // Collapses when this frame brought a click (a release or a leave) outside every list.
   void collapseOnClickOutside();
+  // The point (window coordinates) lies on one of the menu's shown lists.
+  bool overList(const OGLTPoint& point);
   // The height of one row of the first list (its height over its items).
   float rowHeight();
 

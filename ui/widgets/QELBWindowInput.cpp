@@ -236,7 +236,10 @@ QELBWidget* QELBWindow::takeCursor(const OGLTCursorEvent& c, QELBWidget* owner, 
       continue;
     }
     if (!inside) continue;
-    const uint32_t edge = resizable ? QELFEdgeGrabAt(f, c.point) : kQELResizeNone;
+    // A view rolled up (or rolling) is its title bar: its height is the roll's, so only its
+    // sides grab, and its top and bottom are the title bar's to drag by.
+    const bool heightRolled = view->rollState() != kQELRollOpen;
+    const uint32_t edge = resizable ? QELFEdgeGrabAt(f, c.point, heightRolled) : kQELResizeNone;
     if (edge != kQELResizeNone) {
       uint32_t shape =
           edge == kQELResizeTop || edge == kQELResizeBottom ? kOGLCursorVerticalResize : kOGLCursorHorizontalResize;
@@ -257,6 +260,9 @@ QELBWidget* QELBWindow::takeCursor(const OGLTCursorEvent& c, QELBWidget* owner, 
       consumedBy(view, c);
       return view;
     }
+    // Its own pixels are the view's even where it declines the record (its outermost column and
+    // row): nothing beneath is hovered, grabbed at an edge or pressed through them.
+    if (QELFRectPixelsHold(f, c.point)) return view;
   }
   candidate_.reset();
   return nullptr;

@@ -21,5 +21,6 @@ inline constexpr float kQELEdgeGrabDepth = 3;
 
 // The edge the point grabs, or kQELResizeNone for a point in the interior or off the drawn
 // pixels. Top wins only when strictly nearest, then bottom; between the sides the nearer, right
-// when the point is as far from both.
-uint32_t QELFEdgeGrabAt(const OGLTRect& frame, const OGLTPoint& point);
+// when the point is as far from both. With sidesOnly (a view rolled up into its title bar, whose
+// height is the roll's) the top and bottom grab nothing: only a point in a side's zone grabs.
+uint32_t QELFEdgeGrabAt(const OGLTRect& frame, const OGLTPoint& point, bool sidesOnly = false);

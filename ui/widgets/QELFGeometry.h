@@ -10,6 +10,12 @@ inline bool QELFRectContains(const OGLTRect& rect, const OGLTPoint& point) {
   return point.x >= rect.left && point.x <= rect.right && point.y >= rect.top && point.y <= rect.bottom;
 }
 
+// Whether a point lies on a pixel of the rect: the columns left .. right - 1 and the rows
+// top .. bottom - 1 that a frame draws (its right and bottom edges are its neighbour's pixels).
+inline bool QELFRectPixelsHold(const OGLTRect& rect, const OGLTPoint& point) {
+  return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
+}
+
 // The rect shrunk by d on every side (grown for a negative d).
 inline OGLTRect QELFRectInset(const OGLTRect& rect, float d) {
   return {rect.left + d, rect.top + d, rect.right - d, rect.bottom - d};
