@@ -7,8 +7,8 @@
 // The protocol, for files F1..Fn to be put in places P1..Pn of one folder:
 //  1. each Fi is written and flushed under a hidden name beside Pi;
 //  2. what is in each Pi gets a second hidden name (a hard link: it stays in Pi too);
-//  3. a journal beside P1 records each place with its second name (or that it was empty) and what
-//     tells Fi (its inode, size and time), then "whole", and is flushed: from here the old files
+//  3. a journal beside P1 (its text: Journal.h) records each place with its second name (or that it
+//     was empty) and what tells Fi (its inode, size and time), then "whole", and is flushed: from here the old files
 //     can always be put back;
 //  4. each Fi is renamed into Pi;
 //  5. the journal is removed: from here the new files stand;
