@@ -53,10 +53,11 @@ struct Restored {
 // Step 3's journals in the folder, for places whose names owned takes: each whole one put back,
 // each cut short removed. Only what the run made is taken from a place: a place that holds
 // anything else since (a file put there, the run's file changed, a link) is left as it stands, and
-// said. A journal whose entries name another folder, a place owned does not take, or a second
-// name that is not a hidden file of its place, is left alone and said, as is anything at a
-// journal's name that is no regular file of a journal's size (never followed). While a journal
-// stands, the hidden files beside its places must stay.
+// said. A journal that readJournalText refuses (a line that names another folder, a place owned
+// does not take, a second name that is not a hidden file of its place, a mark not whole) is left
+// alone and said with its cause, as is anything at a journal's name that is no regular file of a
+// journal's size (never followed). While a journal stands, the hidden files beside its places must
+// stay.
 Restored restoreFilesTogether(const std::string& folder, const std::function<bool(std::string_view)>& owned);
 
 }  // namespace dataset

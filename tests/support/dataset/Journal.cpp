@@ -80,14 +80,13 @@ JournalReading readJournalText(std::string_view text, const std::function<bool(s
   const std::string wholeLine = std::string(kWhole) + "\n";
   if (text != wholeLine && !text.ends_with("\n" + wholeLine)) return reading;
   const std::string_view lines = text.substr(0, text.size() - wholeLine.size());
-  std::set<std::string_view> places;
+  std::set<std::string> places;
   size_t number = 0;
   for (size_t start = 0; start < lines.size();) {
     const size_t end = lines.find('\n', start);
     JournalEntry entry;
     std::string why = readEntry(lines.substr(start, end - start), owned, &entry);
-    if (why.empty() && !places.insert(lines.substr(start, lines.find('\t', start) - start)).second)
-      why = "a place named twice";
+    if (why.empty() && !places.insert(entry.place).second) why = "a place named twice";
     ++number;
     if (!why.empty()) {
       reading.kind = JournalReading::Kind::refused;

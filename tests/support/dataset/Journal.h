@@ -33,6 +33,7 @@ struct JournalEntry {
   bool operator==(const JournalEntry&) const = default;
 };
 
+// The text a run writes for the entries.
 std::string journalText(const std::vector<JournalEntry>& entries);
 
 // What a journal's text says.
