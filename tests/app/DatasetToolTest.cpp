@@ -331,9 +331,10 @@ TEST_F(DatasetTool, WhatIsNoJournalAtAJournalsNameIsLeftAndSaid) {
 
 // Journals as an attacker would write them beside the scenes: naming a file outside the folder, a
 // place that is no scene's, a second name that is not one of its place's, a line without its tab,
-// a place said to have been empty without the mark of the file made there, or cut short. None makes a run touch a file
-// it does not own: a whole one that names what no write makes is said and the run stops with nothing written; one cut
-// short is removed.
+// a place said to have been empty without the mark of the file made there, a mark that is only
+// part of one, or cut short (anywhere, as a run ended while writing it leaves it). None makes a run
+// touch a file it does not own: a whole one that names what no write makes is said and the run
+// stops with nothing written; one cut short is removed, whatever its last line holds.
 TEST_F(DatasetTool, CraftedJournalsTouchNothingOfTheUsers) {
   struct Case {
     const char* name;
@@ -347,7 +348,10 @@ TEST_F(DatasetTool, CraftedJournalsTouchNothingOfTheUsers) {
       // A place said to have been empty, with no mark of a file made there: the scene's picture
       // is no file of the run's.
       {"no mark of the file made", "synthetic0.jpg\t\nwhole\n", true},
+      {"a mark with its size missing", "synthetic0.jpg\t\t1::3.4\nwhole\n", true},
       {"cut short", "synthetic0.jpg\t\n", false},
+      {"cut in a second name", "synthetic0.jpg\t.synthetic0.jpg.pa", false},
+      {"cut before the last newline", "synthetic0.jpg\t\t1:2:3.4\nwhole", false},
   };
   const std::string journal = ".synthetic0.jpg.journal-Ab12Cd";
   for (const Case& c : cases) {

@@ -12,10 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <optional>
-#include <sstream>
 
 #include "framework/core/LLKFFiles.h"
+#include "tests/support/dataset/Journal.h"
 
 namespace dataset {
 
@@ -27,7 +26,6 @@ constexpr size_t kRandomLength = 6;
 // As much of the place's name as a journal's name keeps within the longest name a folder takes
 // (a long place name is cut, and its journal is then put back by no run that owns the name).
 constexpr size_t kJournalStem = 255 - 1 - kJournalTag.size() - kRandomLength;
-constexpr std::string_view kJournalWhole = "whole";
 // A journal of a scene holds two short lines; anything longer is no journal of ours.
 constexpr off_t kLargestJournal = 4096;
 
@@ -41,28 +39,15 @@ std::string nameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// One place of a journal, the second name of what was in it ("": it was empty), both names in
-// the journal's folder, and what tells the file the run put there (madeMark).
+// One place of a journal, the second name of what was in it ("": it was empty), both paths in
+// the journal's folder, and what tells the file the run put there.
 struct Entry {
-  std::string place, aside, made;
+  std::string place, aside;
+  FileMark made;
 };
 
-// What tells a file the run made from any other, even one at the same inode later: its inode, size
-// and modification time, which a rename keeps and any change of its bytes or its place's file
-// does not.
-std::string madeMark(const struct stat& file) {
-  return std::to_string(file.st_ino) + ":" + std::to_string(file.st_size) + ":" + std::to_string(file.st_mtim.tv_sec) +
-         "." + std::to_string(file.st_mtim.tv_nsec);
-}
-
-bool isMadeMark(std::string_view mark) {
-  size_t colons = 0, dots = 0;
-  for (char c : mark) {
-    colons += c == ':';
-    dots += c == '.';
-    if (c != ':' && c != '.' && (c < '0' || c > '9')) return false;
-  }
-  return colons == 2 && dots == 1 && !mark.starts_with(':') && !mark.ends_with('.');
+FileMark markOf(const struct stat& file) {
+  return {uint64_t(file.st_ino), uint64_t(file.st_size), int64_t(file.st_mtim.tv_sec), uint32_t(file.st_mtim.tv_nsec)};
 }
 
 // A new file under a fresh hidden name beside the place, named as the core kit names its
@@ -105,15 +90,6 @@ bool writeNew(int fd, std::string_view bytes, const std::string& place) {
   return written && fsync(fd) == 0;
 }
 
-// The journal's text: a place, its second name and the mark of the file made for it a line, tabs
-// between, then the line "whole".
-std::string journalText(const std::vector<Entry>& entries) {
-  std::string text;
-  for (const Entry& entry : entries)
-    text += nameOf(entry.place) + "\t" + nameOf(entry.aside) + "\t" + entry.made + "\n";
-  return text + std::string(kJournalWhole) + "\n";
-}
-
 // The journal written (step 3) beside the first place, open and locked as fd; -1 with errno.
 int writeJournal(const std::vector<Entry>& entries, std::string* name) {
   std::string pattern = folderOf(entries.front().place) + "/." + nameOf(entries.front().place).substr(0, kJournalStem) +
@@ -122,7 +98,9 @@ int writeJournal(const std::vector<Entry>& entries, std::string* name) {
   if (fd < 0) return -1;
   *name = pattern;
   (void)flock(fd, LOCK_EX | LOCK_NB);
-  const std::string text = journalText(entries);
+  std::vector<JournalEntry> lines;
+  for (const Entry& entry : entries) lines.push_back({nameOf(entry.place), nameOf(entry.aside), entry.made});
+  const std::string text = journalText(lines);
   if (LLKFWriteAll(fd, text.data(), text.size()) && fsync(fd) == 0) return fd;
   const int error = errno;
   unlink(name->c_str());
@@ -150,7 +128,7 @@ enum class Holds {
 Holds holds(const Entry& entry) {
   struct stat now {};
   if (lstat(entry.place.c_str(), &now) != 0) return errno == ENOENT ? Holds::nothing : Holds::other;
-  if (S_ISREG(now.st_mode) && madeMark(now) == entry.made) return Holds::made;
+  if (S_ISREG(now.st_mode) && markOf(now) == entry.made) return Holds::made;
   if (!entry.aside.empty() && sameFile(entry.aside, entry.place)) return Holds::old;
   return Holds::other;
 }
@@ -212,40 +190,6 @@ std::string placeOfJournal(std::string_view name) {
   return std::string(name.substr(1, name.size() - 1 - kJournalTag.size() - kRandomLength));
 }
 
-// A second name that the protocol could have given the place: one of its hidden temporary names.
-bool isAsideOf(const std::string& aside, const std::string& place) {
-  const std::string start = nameOf(LLKFWriteLeftoverName(place.c_str()));
-  const std::string prefix = start.substr(0, start.size() - kRandomLength);
-  return aside.starts_with(prefix) && aside.find('/') == std::string::npos;
-}
-
-// The entries of a whole journal's text, the places and second names in the folder; nothing when
-// it is cut short. *strange is set when it is whole but names what the protocol never names, or
-// lacks a mark of a file made (without it no file can be told as the run's own).
-std::optional<std::vector<Entry>> readJournal(const std::string& text, const std::string& folder,
-                                              const std::function<bool(std::string_view)>& owned, bool* strange) {
-  std::vector<Entry> entries;
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (line == kJournalWhole && lines.peek() == std::char_traits<char>::eof() && text.ends_with('\n')) {
-      if (std::any_of(entries.begin(), entries.end(), [](const Entry& entry) { return entry.made.empty(); }))
-        *strange = true;
-      return entries;
-    }
-    const size_t tab = line.find('\t'), second = tab == std::string::npos ? tab : line.find('\t', tab + 1);
-    const std::string place = line.substr(0, tab);
-    const std::string aside = tab == std::string::npos ? "" : line.substr(tab + 1, second - tab - 1);
-    const std::string made = second == std::string::npos ? "" : line.substr(second + 1);
-    if (tab == std::string::npos || place.empty() || place.find('/') != std::string::npos || !owned(place) ||
-        (!aside.empty() && !isAsideOf(aside, folder + "/" + place)) ||
-        (second != std::string::npos && !isMadeMark(made)))
-      *strange = true;
-    entries.push_back({folder + "/" + place, aside.empty() ? "" : folder + "/" + aside, made});
-  }
-  return std::nullopt;
-}
-
 // The fault hook of the tests: the run stops (SIGSTOP) right after a set's first rename, so that a
 // test can end it there as a signal at that step would.
 void stopBetweenTheRenamesWhenAsked() {
@@ -278,7 +222,7 @@ bool writeFilesTogether(const std::vector<PlannedFile>& files, std::string* why)
     return false;
   };
   if (files.empty()) return true;
-  std::vector<std::string> marks;  // of each file made, as it will stand in its place
+  std::vector<FileMark> marks;  // of each file made, as it will stand in its place
   for (const PlannedFile& file : files) {
     std::string name;
     const int fd = openBeside(file.path, &name);
@@ -287,7 +231,7 @@ bool writeFilesTogether(const std::vector<PlannedFile>& files, std::string* why)
     held.push_back(fd);
     struct stat made {};
     if (!writeNew(fd, file.bytes, file.path) || fstat(fd, &made) != 0) return fail(file.path);
-    marks.push_back(madeMark(made));
+    marks.push_back(markOf(made));
   }
   for (size_t i = 0; i < files.size(); ++i) {
     Entry entry{files[i].path, "", marks[i]};
@@ -355,13 +299,16 @@ Restored restoreFilesTogether(const std::string& folder, const std::function<boo
     else restored.problems.push_back(path + " is held by a run that is writing " + folder + "/" + place);
     if (length >= 0) {
       text.resize(size_t(length));
-      bool strange = false;
-      const std::optional<std::vector<Entry>> entries = readJournal(text, folder, owned, &strange);
+      const JournalReading reading = readJournalText(text, owned);
+      std::vector<Entry> entries;
+      for (const JournalEntry& entry : reading.entries)
+        entries.push_back({folder + "/" + entry.place, entry.aside.empty() ? "" : folder + "/" + entry.aside, entry.made});
       PutBack back;
       back.done = true;  // a journal cut short: its run replaced nothing
-      if (entries && !strange) back = putBack(*entries);
-      if (strange) {
-        restored.problems.push_back(path + " names files that no write of " + folder + "/" + place + " makes");
+      if (reading.kind == JournalReading::Kind::whole) back = putBack(entries);
+      if (reading.kind == JournalReading::Kind::refused) {
+        restored.problems.push_back(path + " names files that no write of " + folder + "/" + place + " makes (" +
+                                    reading.cause + ")");
       } else if (!back.done) {
         restored.problems.push_back("cannot put back " + back.why + " as " + path + " records");
       } else {

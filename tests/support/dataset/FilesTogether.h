@@ -7,8 +7,8 @@
 // The protocol, for files F1..Fn to be put in places P1..Pn of one folder:
 //  1. each Fi is written and flushed under a hidden name beside Pi;
 //  2. what is in each Pi gets a second hidden name (a hard link: it stays in Pi too);
-//  3. a journal beside P1 records each place with its second name (or that it was empty) and what
-//     tells Fi (its inode, size and time), then "whole", and is flushed: from here the old files
+//  3. a journal beside P1 (its text: Journal.h) records each place with its second name (or that it
+//     was empty) and what tells Fi (its inode, size and time), then "whole", and is flushed: from here the old files
 //     can always be put back;
 //  4. each Fi is renamed into Pi;
 //  5. the journal is removed: from here the new files stand;
@@ -53,10 +53,11 @@ struct Restored {
 // Step 3's journals in the folder, for places whose names owned takes: each whole one put back,
 // each cut short removed. Only what the run made is taken from a place: a place that holds
 // anything else since (a file put there, the run's file changed, a link) is left as it stands, and
-// said. A journal whose entries name another folder, a place owned does not take, or a second
-// name that is not a hidden file of its place, is left alone and said, as is anything at a
-// journal's name that is no regular file of a journal's size (never followed). While a journal
-// stands, the hidden files beside its places must stay.
+// said. A journal that readJournalText refuses (a line that names another folder, a place owned
+// does not take, a second name that is not a hidden file of its place, a mark not whole) is left
+// alone and said with its cause, as is anything at a journal's name that is no regular file of a
+// journal's size (never followed). While a journal stands, the hidden files beside its places must
+// stay.
 Restored restoreFilesTogether(const std::string& folder, const std::function<bool(std::string_view)>& owned);
 
 }  // namespace dataset
