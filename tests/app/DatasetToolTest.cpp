@@ -277,7 +277,9 @@ TEST_F(DatasetTool, APutBackTakesOnlyWhatTheRunMade) {
               std::string::npos)
         << later.out;
     EXPECT_EQ(fs::is_symlink(changed), link) << "a link is kept as a link";
-    if (!link) EXPECT_TRUE(ProgramRunContents(changed) == mine) << "the changed file is kept";
+    if (!link) {
+      EXPECT_TRUE(ProgramRunContents(changed) == mine) << "the changed file is kept";
+    }
     EXPECT_EQ(ProgramRunContents(precious), "the user's own words\n");
     const std::string otherPlace = std::string(c.place) == "synthetic0.jpg" ? "synthetic0.json" : "synthetic0.jpg";
     std::set<std::string> expected{c.place};

@@ -67,7 +67,7 @@ TEST_F(LabelingSamplesBoxTest, TheSamplesBoxNamesTheSampleOnScreen) {
 
   // "baboon" picked: the switch stops, the picture stays, and the box names it again.
   pick(kFirstRow);
-  ASSERT_TRUE(program->waitForOutput("sample not saved: synthetic0.bin holds another picture's labelling"))
+  ASSERT_TRUE(program->waitForOutput("sample not saved: synthetic0.bin holds a labelling of other superpixels"))
       << program->output();
   const std::vector<uint8_t> stopped =
       WorkbenchGrabUntil(boxRect(), [&](const std::vector<uint8_t>& rgb) { return rgb == named; });

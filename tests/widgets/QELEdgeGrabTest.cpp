@@ -69,7 +69,9 @@ TEST(EdgeGrab, ARolledUpViewsTopAndBottomGrabNothing) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(QELFEdgeGrabAt(rolled, c.point, true), c.edge) << c.point.x << ", " << c.point.y;
-    if (c.edge == kQELResizeNone) EXPECT_NE(QELFEdgeGrabAt(rolled, c.point), kQELResizeNone) << "open, it grabs";
+    if (c.edge == kQELResizeNone) {
+      EXPECT_NE(QELFEdgeGrabAt(rolled, c.point), kQELResizeNone) << "open, it grabs";
+    }
   }
 }
 

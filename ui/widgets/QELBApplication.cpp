@@ -238,8 +238,9 @@ void QELBApplication::onStopping() {
     std::string text, reason;
     if (!config_ || !writer || !writer->writeToString(config_.get(), text, &reason)) {
       LLKFLog("QELBApplication : the settings are not saved: %s", reason.c_str());
-    } else if (onDisk(path) != readAtStart_) {
-      // Never over a file that is no longer the one read at start: the person's edit is kept.
+    } else if (const OnDisk now = onDisk(path); now.kind != OnDisk::Kind::none && now != readAtStart_) {
+      // Never over a file that is no longer the one read at start: the person's edit is kept. Where
+      // nothing stands any more, nothing is replaced, so the settings are written there.
       const std::string saved = saveBeside(path, text, &reason);
       if (saved.empty())
         LLKFLog("QELBApplication : %s changed while this session ran and is kept as it is; this session's settings are "

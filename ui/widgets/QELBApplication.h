@@ -15,8 +15,8 @@
 // (config.json.unreadable, or .unreadable.1 and on when that name is held, a link that leads
 // nowhere included; behind a link, the file it leads to, beside itself, the link kept) and
 // logged, so it is never overwritten silently, nor anything of the user's. The save at stop writes
-// only over what the start found at the path: a file changed meanwhile (the person's edit) is
-// kept, and the session's settings go beside it (config.json.session, or .session.1 and on),
+// where nothing stands or only over what the start found at the path: a file changed meanwhile
+// (the person's edit) is kept, and the session's settings go beside it (config.json.session, or .session.1 and on),
 // logged; a failed write is logged. SIGINT only raises a flag (the one thing a signal handler may
 // safely do); the application notices it within a tenth of a second and stops. A subclass that
 // overrides onPeriod calls this class's first.
