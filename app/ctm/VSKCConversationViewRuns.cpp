@@ -13,7 +13,7 @@ bool VSKCConversationView::endIfGone(VSKCConversationEntry& entry) {
   if (entry.iEnded) return true;
   if (entry.iAsker.empty() || MRKCSubstrate::shared()->processorForGuid(entry.iAsker)) return false;
   entry.iEnded = true;
-  reshow(entry);  // an answer without its rating symbols
+  if (entry.kind() == kVSKEntryMessage && entry.iRefUid) reshow(entry);  // without its rating symbols
   return true;
 }
 
