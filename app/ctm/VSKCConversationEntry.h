@@ -2,9 +2,11 @@
 // One bubble of the conversation feed: who spoke, what kind of bubble it is, what it shows, its
 // place in the feed's content (kept for good) and the content size measured once when it was
 // appended, so that a bubble scrolled back into view is rebuilt without measuring again. The
-// wrap widget exists only while the entry is in view. Read-only but to the conversation view,
-// which keeps the feed. Window's thread only.
+// wrap widget exists only while the entry is in view. A CTM entry belongs to the run of the
+// processor that asked for it: once that one has left, the entry has ended. Read-only but to the
+// conversation view, which keeps the feed. Window's thread only.
 #include <cstdint>
+#include <string>
 
 #include "framework/core/LLKCMessage.h"
 #include "framework/substrate/MRKBTerm.h"
@@ -39,6 +41,11 @@ public:
   OGLTSize contentSize() const { return iCSize; }
   // The option the user chose of a pick-one, or -1.
   int32_t chosen() const { return iCPick; }
+  // The guid of the processor whose query made the entry; "" for the user's and the view's own.
+  const std::string& asker() const { return iAsker; }
+  // Its asker's run has ended: a choice in a question of it is not sent, an answer of it offers
+  // no rating.
+  bool ended() const { return iEnded; }
 
   uint32_t speaker() const { return iCode.uid; }
   uint32_t kind() const { return iCode.tag; }
@@ -60,4 +67,6 @@ private:
   OGLTRect iFrame{};
   OGLTSize iCSize{};
   int32_t iCPick = -1;
+  std::string iAsker;
+  bool iEnded = false;
 };

@@ -29,6 +29,10 @@ class QELBSymbol;
 constexpr const char* kVSKUxLabel = "ux";
 constexpr const char* kVSKSorry = "Sorry, something went wrong :(";
 constexpr const char* kVSKDistraction = "** distraction **";
+// What the view says when what the user did reaches no solution.
+constexpr const char* kVSKNobodyHears = "No running solution listens to the conversation: nobody heard this.";
+constexpr const char* kVSKChoiceEnded = "The solution that asked this has ended: your choice was not sent.";
+constexpr const char* kVSKRatingEnded = "The solution that said this has ended: your rating was not sent.";
 // The Thinking ticker's texts, until spins gives others.
 extern const std::vector<std::string> kThinkingStrings;
 
@@ -87,13 +91,14 @@ enum : uint32_t {
   kVSKConversationResume = 7,
 };
 
-// A "ux" query taken apart: the query, its command, the command's arguments and the query's own
-// uid (the predicate's last term when it is a symbol).
+// A "ux" query taken apart: the query, its command, the command's arguments, the query's own
+// uid (the predicate's last term when it is a symbol) and the guid of the processor that asked.
 struct VSKTUxCommand {
   MRKCQuery* query;
   MRKCFunc* func;
   MRKCList* args;
   MRKCSymbol* quid;
+  const std::string& asker;
 };
 
 class VSKCConversationView : public ZRVBView {
@@ -119,6 +124,8 @@ public:
   void onToggleMenu() override;
   void onUpdateWithStep(float step) override;
   void onMessaged(const Ref<LLKCMessage>& message) override;
+  // Once the substrate was wiped, what its run asked is ended (kVSKSubstrateWiped).
+  void onBroadcast(const Ref<LLKBObject>& object) override;
 
 private:
   template <typename T, typename... Args>
@@ -229,8 +236,8 @@ private:
   // Publishes a squib of a statement of the label with the terms and value 1.0; false when a
   // step fails.
   bool VSKFConversationPublishSquib(const std::string& label, MRKCList* terms);
-  // Carries out the query's command and answers it.
-  void VSKFConversationOnQuery(MRKCQuery* query);
+  // Carries out the query's command and answers it; what it shows belongs to the asker's run.
+  void VSKFConversationOnQuery(MRKCQuery* query, const std::string& asker = {});
   // The user committed a line of the input text box.
   void VSKFConversationOnTypedInput(const std::string& text);
   // The user chose the option (index) of the pick-one entry shown in the bubble.
@@ -265,8 +272,10 @@ private:
   void hideTicker();
   // The note under the input box says it is full while the box refuses text.
   void showInputRoom();
-  void say(const std::string& text, Ref<MRKCSymbol> refUid);
-  void offer(const std::string& text, MRKCList* options, Ref<MRKCSymbol> refUid);
+  void say(const VSKTUxCommand& c, const std::string& text, Ref<MRKCSymbol> refUid);
+  void offer(const VSKTUxCommand& c, const std::string& text, MRKCList* options, Ref<MRKCSymbol> refUid);
+  // The view's own word in the feed, on the CTM's side.
+  void note(const std::string& text);
   void suggest(const MRKCString* example);
   // Publishes the squib; on failure the user is told in the feed.
   bool publishOrApologise(MRKCList* terms);
@@ -274,6 +283,20 @@ private:
   // false when the peek could not be published.
   bool tellInput(MRKBTerm* input, MRKCSymbol* refUid);
   void showEnd();
+
+  // VSKCConversationViewRuns.cpp: what a run of a solution asked belongs to it. Once the
+  // processor that asked has left, a choice in its question is not sent but said to reach
+  // nobody, and its answers offer no rating. What the user says when no solution listens is said
+  // to have reached nobody, and no Thinking ticker waits for an answer.
+  // Whether a processor besides the view's own observer follows "ux".
+  bool heardBySolution() const;
+  // Ends the entry when its asker has left (an answer then shows without rating symbols);
+  // whether it has ended.
+  bool endIfGone(VSKCConversationEntry& entry);
+  // Builds the entry's bubble again, when it is shown, from what the entry holds now.
+  void reshow(VSKCConversationEntry& entry);
+  // Ends every entry whose asker has left, and stops the ticker when nobody listens.
+  void closeEndedRuns();
 
   VSKTConversationRecord record_;
 };

@@ -7,8 +7,12 @@ namespace {
 
 bool isUser(const VSKCConversationEntry& entry) { return entry.speaker() != kVSKSpeakerCTM; }
 
-// Actions are wanted exactly for a CTM entry that can be rated.
-bool ratable(const VSKCConversationEntry& entry) { return entry.speaker() == kVSKSpeakerCTM && entry.refUid(); }
+// Rating symbols are offered on what the CTM said with a reference to rate it by, while its run
+// lasts. A pick-one's reference is the question's own, for the answer to name: a question is
+// answered, not rated.
+bool ratable(const VSKCConversationEntry& entry) {
+  return entry.speaker() == kVSKSpeakerCTM && entry.kind() == kVSKEntryMessage && entry.refUid() && !entry.ended();
+}
 
 }  // namespace
 

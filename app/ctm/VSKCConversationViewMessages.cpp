@@ -56,8 +56,11 @@ void VSKCConversationView::onMessaged(const Ref<LLKCMessage>& message) {
       onMenu(message->tag());
       break;
     case kVSKConversationObserver:
-      if (message->tag() == kVSKConversationQuery)
-        VSKFConversationOnQuery(refCast<MRKCQuery>(message->payload()).get());
+      if (message->tag() == kVSKConversationQuery) {
+        Ref<LLKCString> source = message->details().objectForKeyAs<LLKCString>("source");
+        VSKFConversationOnQuery(refCast<MRKCQuery>(message->payload()).get(),
+                                source ? source->string() : std::string());
+      }
       break;
     case kVSKConversationControl:
       onControl(*message);
@@ -183,8 +186,9 @@ void VSKCConversationView::onBubble(const LLKCMessage& message) {
           sender->parent() && sender->parent()->parent() ? sender->parent()->parent()->parent() : nullptr;
       auto* parent = dynamic_cast<QELBParent*>(wrap);
       QELBWidget* bubble = parent ? parent->locate("bubble") : nullptr;
-      if (VSKCConversationEntry* entry = VSKFConversationFeedFind(bubble, nullptr))
-        VSKFConversationOnRate(*entry, message.tag() == kVSKConversationRateUp ? 1.0 : -1.0);
+      VSKCConversationEntry* entry = VSKFConversationFeedFind(bubble, nullptr);
+      if (entry && endIfGone(*entry)) note(kVSKRatingEnded);
+      else if (entry) VSKFConversationOnRate(*entry, message.tag() == kVSKConversationRateUp ? 1.0 : -1.0);
       break;
     }
     case kVSKConversationChoice: {
@@ -192,9 +196,13 @@ void VSKCConversationView::onBubble(const LLKCMessage& message) {
       QELBBubble* bubble = options ? options->findAncestorOfClass<QELCBubble>() : nullptr;
       VSKCConversationEntry* entry = VSKFConversationFeedFind(bubble, nullptr);
       auto* option = dynamic_cast<MRKBTerm*>(message.payload().get());
-      if (entry && option)
+      if (entry && option && endIfGone(*entry)) {
+        note(kVSKChoiceEnded);
+        reshow(*entry);  // the radio box the click checked shows unchecked again
+      } else if (entry && option) {
         VSKFConversationOnChoice(*entry, options, option,
                                  static_cast<int32_t>(message.details().sintForKey("selected", -1)));
+      }
       break;
     }
     default:

@@ -49,19 +49,29 @@ void VSKCConversationView::showInputRoom() {
   if (record_.full) record_.full->setVisible(record_.textbox->refusing());
 }
 
-void VSKCConversationView::say(const std::string& text, Ref<MRKCSymbol> refUid) {
+void VSKCConversationView::say(const VSKTUxCommand& c, const std::string& text, Ref<MRKCSymbol> refUid) {
   hideTicker();
   if (text.empty()) return;
   if (!VSKFConversationAppendMessage({kVSKSpeakerCTM, kVSKEntryMessage, 0}, 0, text, std::move(refUid)))
     LLKFLog("%s : cannot show a message", who());
+  else
+    record_.entries.back()->iAsker = c.asker;
 }
 
-void VSKCConversationView::offer(const std::string& text, MRKCList* options, Ref<MRKCSymbol> refUid) {
+void VSKCConversationView::offer(const VSKTUxCommand& c, const std::string& text, MRKCList* options,
+                                 Ref<MRKCSymbol> refUid) {
   hideTicker();
   if (text.empty()) return;
   if (!VSKFConversationAppendPickOne({kVSKSpeakerCTM, kVSKEntryPickOne, 0}, 0, text, Ref<MRKCList>(options),
                                      std::move(refUid)))
     LLKFLog("%s : cannot show a choice", who());
+  else
+    record_.entries.back()->iAsker = c.asker;
+}
+
+void VSKCConversationView::note(const std::string& text) {
+  if (!VSKFConversationAppendMessage({kVSKSpeakerCTM, kVSKEntryMessage, 0}, 0, text, nullptr))
+    LLKFLog("%s : %s", who(), text.c_str());
 }
 
 void VSKCConversationView::suggest(const MRKCString* example) {
@@ -103,7 +113,7 @@ VSKCConversationView::UxOutcome VSKCConversationView::uxClear(const VSKTUxComman
 VSKCConversationView::UxOutcome VSKCConversationView::uxSayWithExample(const VSKTUxCommand& c, const char* diagnostic) {
   MRKCFrame* frame = firstFrame(c);
   if (!frame) return uxRefuse(diagnostic);
-  say(lastText(c), nullptr);
+  say(c, lastText(c), nullptr);
   suggest(MRKFFrameFetchString(frame, "example"));
   return UxOutcome::kAcknowledge;
 }
@@ -119,7 +129,7 @@ VSKCConversationView::UxOutcome VSKCConversationView::uxQuery(const VSKTUxComman
 VSKCConversationView::UxOutcome VSKCConversationView::uxReply(const VSKTUxCommand& c) {
   MRKCFrame* frame = firstFrame(c);
   if (!frame) return uxRefuse("%s - first term for reply() must be a frame");
-  say(lastText(c), Ref<MRKCSymbol>(MRKFFrameFetchSymbol(frame, "ruid")));
+  say(c, lastText(c), Ref<MRKCSymbol>(MRKFFrameFetchSymbol(frame, "ruid")));
   return UxOutcome::kAcknowledge;
 }
 
@@ -147,7 +157,7 @@ VSKCConversationView::UxOutcome VSKCConversationView::uxPicks(const VSKTUxComman
   if (!frame) return uxRefuse("%s - first term for query() must be a frame");
   MRKCList* options = c.args->count() >= 3 ? asList(c.args->tail()) : nullptr;
   if (!options) return uxRefuse("%s - third term for query() must be a list");
-  offer(VSKFConversationGetString(arg(c, 1)), options, Ref<MRKCSymbol>(MRKFFrameFetchSymbol(frame, "quid")));
+  offer(c, VSKFConversationGetString(arg(c, 1)), options, Ref<MRKCSymbol>(MRKFFrameFetchSymbol(frame, "quid")));
   return UxOutcome::kAcknowledge;
 }
 
@@ -173,21 +183,21 @@ VSKCConversationView::UxOutcome VSKCConversationView::uxSpin(const VSKTUxCommand
 VSKCConversationView::UxOutcome VSKCConversationView::uxPick(const VSKTUxCommand& c) {
   MRKCList* options = c.args->count() == 2 ? asList(c.args->tail()) : nullptr;
   if (!options) return uxRefuse("incorrect arity for ux command");
-  offer(VSKFConversationGetString(arg(c, 0)), options, Ref<MRKCSymbol>(c.quid));
+  offer(c, VSKFConversationGetString(arg(c, 0)), options, Ref<MRKCSymbol>(c.quid));
   return UxOutcome::kAcknowledge;
 }
 
 // Any other command: its first argument is said; a second string, when it is the only other
 // argument, is suggested as the user's answer.
 VSKCConversationView::UxOutcome VSKCConversationView::uxOther(const VSKTUxCommand& c) {
-  say(VSKFConversationGetString(arg(c, 0)), Ref<MRKCSymbol>(c.quid));
+  say(c, VSKFConversationGetString(arg(c, 0)), Ref<MRKCSymbol>(c.quid));
   if (c.args->count() == 2) suggest(asString(arg(c, 1)));
   return UxOutcome::kAcknowledge;
 }
 
 bool VSKCConversationView::publishOrApologise(MRKCList* terms) {
   if (terms && VSKFConversationPublishSquib(kVSKUxLabel, terms)) return true;
-  (void)VSKFConversationAppendMessage({kVSKSpeakerCTM, kVSKEntryMessage, 0}, 0, kVSKSorry, nullptr);
+  note(kVSKSorry);
   return false;
 }
 
@@ -229,7 +239,7 @@ bool VSKCConversationView::VSKFConversationPublishSquib(const std::string& label
   return squib && MRKCSubstrate::shared()->publish(squib.get(), record_.observer->guid());
 }
 
-void VSKCConversationView::VSKFConversationOnQuery(MRKCQuery* query) {
+void VSKCConversationView::VSKFConversationOnQuery(MRKCQuery* query, const std::string& asker) {
   if (!query || !query->predicate()) return;
   MRKCList* terms = query->predicate()->terms();
   if (!terms || terms->count() == 0) {
@@ -255,7 +265,7 @@ void VSKCConversationView::VSKFConversationOnQuery(MRKCQuery* query) {
       {"feeds", &VSKCConversationView::uxFeeds}, {"is.paused", &VSKCConversationView::uxIsPaused},
       {"spin", &VSKCConversationView::uxSpin},   {"pick", &VSKCConversationView::uxPick},
   };
-  VSKTUxCommand c{query, func, func->terms(), terms->count() > 1 ? asSymbol(terms->tail()) : nullptr};
+  VSKTUxCommand c{query, func, func->terms(), terms->count() > 1 ? asSymbol(terms->tail()) : nullptr, asker};
   const std::string& name = func->label()->value();
   UxOutcome (VSKCConversationView::*run)(const VSKTUxCommand&) = &VSKCConversationView::uxOther;
   for (const CommandRow& row : kCommands)
@@ -284,13 +294,13 @@ void VSKCConversationView::VSKFConversationOnTypedInput(const std::string& text)
   if (record_.mode == kVSKInputTerm) {
     std::string error;
     input = record_.reader->readTermFromString(text, &error);
-    if (!input)
-      (void)VSKFConversationAppendMessage({kVSKSpeakerCTM, kVSKEntryMessage, 0}, 0, "That is not a term: " + error,
-                                          nullptr);
+    if (!input) note("That is not a term: " + error);
   } else {
     input = MRKCString::stringWithValue(text);
   }
-  if (tellInput(input.get(), nullptr) && record_.ticker) record_.ticker->setVisible(true);
+  const bool heard = heardBySolution();
+  if (tellInput(input.get(), nullptr) && heard && record_.ticker) record_.ticker->setVisible(true);
+  if (!heard) note(kVSKNobodyHears);
   record_.textbox->setValue("");
   showInputRoom();
   showEnd();
@@ -317,6 +327,7 @@ void VSKCConversationView::VSKFConversationOnDistract() {
   }
   (void)VSKFConversationAppendMessage({kVSKSpeakerUser, kVSKEntryMessage, 0}, kVSKEntryDistraction, kVSKDistraction,
                                       nullptr);
+  if (!heardBySolution()) note(kVSKNobodyHears);
 }
 
 void VSKCConversationView::VSKFConversationOnRate(const VSKCConversationEntry& entry, double rating) {

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "app/ctm/VSKCTimelineSurface.h"
+#include "app/ctm/VSKFBroadcasts.h"
 #include "app/ctm/VSKTRepeatedLog.h"
 #include "app/ctm/VSKTTimelineTicks.h"
 #include "framework/app/ZRVBView.h"
@@ -32,10 +33,6 @@ enum : uint32_t {
   kVSKTimelineSquib = 0xB000,
   kVSKTimelineControl = 0xC000,
 };
-
-// Broadcast by the window once the substrate was wiped (a wipe, or a load, which wipes first):
-// the run the timeline showed has ended, and its ticks are forgotten.
-inline constexpr LLKTMessageCode kVSKSubstrateWiped{0xFFFF, 0xFFFE};
 
 // The observer's squibs' tag.
 constexpr uint32_t kVSKTimelineSquibArrived = 1;

@@ -97,10 +97,10 @@ void VSKCWindow::settleDataPath() {
   // used, made when missing.
   if (absence == kVSKFolderGone) {
     VSKFWindowTell("The data folder " + saved + " " + kVSKFolderGone);
-    (void)VSKFWindowAskForDataPath(saved, "The data folder is gone");
+    (void)VSKFWindowAskForDataPath(saved, saved + " " + kVSKFolderGone);
   } else if (!saved.empty()) {
     VSKFWindowTell("The data folder " + saved + " cannot hold samples: " + saved + " " + absence);
-    (void)VSKFWindowAskForDataPath(saved, "The data folder cannot hold samples");
+    (void)VSKFWindowAskForDataPath(saved, saved + " " + absence);
   }
   std::string fallback = VSKFDefaultDataPath();
   std::error_code error;

@@ -127,10 +127,12 @@ private:
   // The top-level widget of that alias raised to the top of its layer; false when none is shown.
   bool raiseShown(const char* alias);
   // Shows the data-folder dialog at the folder (or at the nearest folder above it that still
-  // is), titled with why it came up when the user did not ask for it (a gone folder); its choice comes back as
-  // (kVSKDataFolder, kVSKDataFolderPicked, 0) with the picked folder under "folder", its Cancel as
-  // (kVSKDataFolder, kVSKDataFolderCancelled, 0). False, and
-  // the user told, when it cannot be made, has no path or cannot be attached.
+  // is). When the user did not ask for it, its title says why before the question: the cause,
+  // its paths named from the folder the dialog shows, since the window's status label lies
+  // under the dialog. Its choice comes back as (kVSKDataFolder, kVSKDataFolderPicked, 0)
+  // with the picked folder under "folder", its Cancel as (kVSKDataFolder,
+  // kVSKDataFolderCancelled, 0). False, and the user told, when it cannot be made, has no path or
+  // cannot be attached.
   bool VSKFWindowAskForDataPath(const std::string& folder, const std::string& why = {});
   // Shows the about box with the framework's version, system and architecture ("unknown" for
   // each the substrate does not give).

@@ -21,6 +21,15 @@ std::string globalText(const char* key) {
   return text ? text->value() : std::string("unknown");
 }
 
+// The text with the paths in the folder named from it ("name", "name/more"), so that a cause
+// fits a dialog's title beside the folder that the dialog shows. The root folder is left whole.
+std::string fromFolder(std::string text, const std::string& folder) {
+  if (folder.empty() || folder == "/") return text;
+  const std::string prefix = folder.back() == '/' ? folder : folder + "/";
+  for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at)) text.erase(at, prefix.size());
+  return text;
+}
+
 }  // namespace
 
 bool VSKCWindow::raiseShown(const char* alias) {
@@ -33,10 +42,10 @@ bool VSKCWindow::raiseShown(const char* alias) {
 bool VSKCWindow::VSKFWindowAskForDataPath(const std::string& folder, const std::string& why) {
   if (raiseShown(kDataDialogAlias)) return true;
   const std::string question = "Where is the data folder located?";
-  Ref<QELCFolderPickDialog> dialog =
-      QELCFolderPickDialog::widgetWithSize({0, 0}, {0, 0}, why.empty() ? question : why + ": " + question);
+  const std::string start = VSKFNearestFolder(folder);
+  Ref<QELCFolderPickDialog> dialog = QELCFolderPickDialog::widgetWithSize(
+      {0, 0}, {0, 0}, why.empty() ? question : fromFolder(why, start) + ": " + question);
   if (dialog) {
-    std::string start = VSKFNearestFolder(folder);
     dialog->setPath(start.empty() ? LLKFTakeString(LLKFGetUserHomePath()) : start);
     dialog->setLayer(kQELDialogLayer);
     dialog->setVisible(true);

@@ -2,7 +2,7 @@
 // substrate's offloader that report back to the window.
 #include "app/base/VSKFPaths.h"
 #include "app/shell/VSKCWindow.h"
-#include "app/ctm/VSKCTimelineView.h"
+#include "app/ctm/VSKFBroadcasts.h"
 #include "app/shell/VSKFWindowCodes.h"
 #include "framework/app/ZRVCLoadOperation.h"
 #include "framework/app/ZRVCSolutionPickDialog.h"

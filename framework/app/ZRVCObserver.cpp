@@ -1,5 +1,6 @@
 #include "framework/app/ZRVCObserver.h"
 
+#include "framework/core/LLKCString.h"
 #include "framework/core/LLKFLog.h"
 
 #include "framework/substrate/MRKCQuery.h"
@@ -99,7 +100,8 @@ void ZRVCObserver::appendLabel(std::string label) {
   });
 }
 
-void ZRVCObserver::deliver(Ref<LLKCMessage> ZRVCObserver::*message, Ref<LLKBObject> payload) {
+void ZRVCObserver::deliver(Ref<LLKCMessage> ZRVCObserver::*message, Ref<LLKBObject> payload,
+                          const std::string& source) {
   Ref<LLKCMessage> stale;  // let go outside the monitor
   QELBWindow* window = nullptr;
   uint64_t generation = 0;
@@ -110,6 +112,7 @@ void ZRVCObserver::deliver(Ref<LLKCMessage> ZRVCObserver::*message, Ref<LLKBObje
     Ref<LLKCMessage> copy = (this->*message)->copy();
     if (!copy) return;
     copy->setPayload(std::move(payload));
+    if (!source.empty()) (void)copy->details().storeObject(LLKCString::stringWithString(source), "source");
     if (backlog_.size() >= backlogLimit_) {
       stale = std::move(backlog_.front());
       backlog_.pop_front();
@@ -163,14 +166,14 @@ void ZRVCObserver::drain(uint64_t generation) {
   if (window) scheduleDrain(window, generation);
 }
 
-void ZRVCObserver::onReceivedSquib(MRKCSquib* squib, const std::string&) {
-  deliver(&ZRVCObserver::onSquib_, Ref<LLKBObject>(squib));
+void ZRVCObserver::onReceivedSquib(MRKCSquib* squib, const std::string& source) {
+  deliver(&ZRVCObserver::onSquib_, Ref<LLKBObject>(squib), source);
 }
 
-void ZRVCObserver::onReceivedQuery(MRKCQuery* query, const std::string&) {
-  deliver(&ZRVCObserver::onQuery_, Ref<LLKBObject>(query));
+void ZRVCObserver::onReceivedQuery(MRKCQuery* query, const std::string& source) {
+  deliver(&ZRVCObserver::onQuery_, Ref<LLKBObject>(query), source);
 }
 
-void ZRVCObserver::onReceivedReply(MRKCReply* reply, const std::string&) {
-  deliver(&ZRVCObserver::onReply_, Ref<LLKBObject>(reply));
+void ZRVCObserver::onReceivedReply(MRKCReply* reply, const std::string& source) {
+  deliver(&ZRVCObserver::onReply_, Ref<LLKBObject>(reply), source);
 }

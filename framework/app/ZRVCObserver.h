@@ -2,7 +2,8 @@
 // A processor that hands what it hears to a widget: every squib on a followed label, and every
 // query or reply it receives, reaches the target's onMessaged on the target's window thread as
 // a copy of the matching message (setOnSquib, setOnQuery, setOnReply) with the squib, query or
-// reply as payload.
+// reply as payload and its sender's guid under "source" in the details (an LLKCString; absent
+// when the substrate named no sender).
 //
 // Deliveries wait in the observer's own backlog, in order, and one task at a time on the window's
 // queue hands them over: however fast the substrate hears, the window holds at most one task of
@@ -73,8 +74,9 @@ private:
   template <typename T, typename... Args>
   friend Ref<T> makeRef(Args&&... args);
 
-  // Queues a copy of the message (read under the monitor) with the payload for the target.
-  void deliver(Ref<LLKCMessage> ZRVCObserver::*message, Ref<LLKBObject> payload);
+  // Queues a copy of the message (read under the monitor) with the payload and its source for
+  // the target.
+  void deliver(Ref<LLKCMessage> ZRVCObserver::*message, Ref<LLKBObject> payload, const std::string& source);
   // The task that hands the backlog of this target (its generation) over on the window's thread.
   void scheduleDrain(QELBWindow* window, uint64_t generation);
   void drain(uint64_t generation);

@@ -238,6 +238,13 @@ bool MRKCSubstrate::withhold(const std::string& label, const std::string& guid) 
   return true;
 }
 
+std::vector<std::string> MRKCSubstrate::followers(const std::string& label) const {
+  std::shared_lock lock(routes_);
+  auto found = following_.find(label);
+  return found == following_.end() ? std::vector<std::string>()
+                                   : std::vector<std::string>(found->second.begin(), found->second.end());
+}
+
 // Sending ------------------------------------------------------------------------------------
 
 template <typename ByLabel, typename Following>

@@ -72,6 +72,9 @@ public:
   // guid is attached (disclose) or was following the label (withhold).
   [[nodiscard]] bool disclose(const std::string& label, const std::string& guid);
   bool withhold(const std::string& label, const std::string& guid);
+  // The guids of the attached processors that follow the label (get its squibs), in the order
+  // they began to follow it.
+  std::vector<std::string> followers(const std::string& label) const;
 
   // Sending; false for a malformed or expired message. source is the sender's guid (may be empty).
   [[nodiscard]] bool publish(MRKBMessage* message, const std::string& source);

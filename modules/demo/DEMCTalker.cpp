@@ -65,11 +65,17 @@ void DEMCTalker::onUserSaid(MRKCFunc* func) {
   if (name == "dist") {
     say("Oh! Something distracted me.");
   } else if (name == "rate" && stage_ == Stage::kAskedRating) {
+    // Only the rating of the answer asked about counts; another bubble's is not that rating.
+    if (args->count() != 2 || MRKFAtomToText(args->fetchAtIndex(1)) != ratedUid_) {
+      say(kAwaitingRating);
+      return;
+    }
     pose(Stage::kChatting, {});
     say("Thank you for rating my answer " + MRKFAtomToText(args->head()) + ". Type anything and I will answer.");
   } else if (chosen && stage_ == Stage::kOfferedColours) {
     Ref<MRKCFrame> options = MRKCFrame::frame();
     (void)MRKFFrameStoreTerm(options.get(), "ruid", args->fetchAtIndex(1));
+    ratedUid_ = MRKFAtomToText(args->fetchAtIndex(1));
     pose(Stage::kAskedRating,
          {"reply", options, MRKFAtomToText(args->head()) + " is a fine colour. Please rate this answer.", nullptr});
   } else if (typed && stage_ == Stage::kAskedName) {

@@ -10,7 +10,8 @@
 // a closed view is gone with it. While its question is not on show the talker asks it again
 // every other pulse (an asking has a whole pulse to be acknowledged), saying so when a closed
 // view took the earlier talk, so that a view opened later shows what the talker waits for. A
-// typed line while it waits for a choice or a rating gets a reminder.
+// typed line while it waits for a choice or a rating gets a reminder, as does the rating of
+// anything but the answer it asked to be rated.
 //
 // Its hooks run one at a time on the substrate's threads; it keeps its state to itself.
 #include <cstdint>
@@ -54,6 +55,7 @@ private:
   Question question_;
   uint32_t asked_ = 0;
   std::string questionUid_;  // the uid of the question's latest asking
+  std::string ratedUid_;     // the reference of the answer it asked the user to rate
   std::string shownBy_;      // the guid of the view that acknowledged it; empty while none did
   bool lost_ = false;        // a view that showed the question was closed before it was answered
   bool awaiting_ = false;    // the latest asking was sent after the last pulse

@@ -1,11 +1,12 @@
 // The conversation view as a solution meets it through the ux protocol: a probe processor sends
 // every command, well-formed and malformed, and reads the answers and the view's squibs; and as
 // a person meets it in a window: typed text and terms, choices, ratings, distraction and pause
-// reach the solution.
+// reach the solution, and what reaches no solution any more is said so.
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "app/ctm/VSKFBroadcasts.h"
 #include "framework/substrate/MRKCPredicate.h"
 #include "framework/substrate/MRKCString.h"
 #include "tests/app/ConversationProbe.h"
@@ -260,6 +261,132 @@ TEST_F(ConversationTest, AChoiceARatingADistractionAndAPauseReachTheSolution) {
   EXPECT_EQ(termsOf(exchange("?ux(is.paused(), q19)")), "[is.paused(true)]");
   ASSERT_TRUE(record().hint);
   EXPECT_EQ(record().hint->text(), "resume the conversation");
+}
+
+// Rating symbols are offered on what the CTM said to be rated (a reply, a bubble of another
+// command, each with its reference), not on a question, whose reference names its answer.
+TEST_F(ConversationTest, OnlyAnAnswerGivenToBeRatedOffersRatingSymbols) {
+  const struct {
+    const char* predicate;
+    bool thumbs;
+  } cases[] = {
+      {"?ux(pick(\"Colour?\", [red, green]), q1)", false},
+      {"?ux(picks({\"quid\": p1}, \"Pick one\", [a, b]), q2)", false},
+      {"?ux(reply({\"ruid\": q1}, \"green is fine. Rate this answer\"), q3)", true},
+      {"?ux(greet(\"Hi there\"), q4)", true},
+      {"?ux(speak({}, \"hello\"), q5)", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.predicate);
+    (void)exchange(c.predicate);
+    auto* wrap = dynamic_cast<QELBParent*>(last().wrap().get());
+    ASSERT_TRUE(wrap);
+    EXPECT_EQ(wrap->locate("thumbs") != nullptr, c.thumbs);
+  }
+  // Over the question no symbols show, and a rating of the answer names the answer's reference.
+  window->moveTo(centre(record().entries[0]->wrap().get()));
+  frames(2);
+  EXPECT_FALSE(find<QELBSymbol>(view.get(), [](QELBSymbol* s) { return s->icon() == 0xE8DC && s->showing(); }));
+  QELBWidget* answer = record().entries[2]->wrap().get();
+  window->moveTo(centre(answer));
+  frames(2);
+  QELBSymbol* up = find<QELBSymbol>(answer, [](QELBSymbol* s) { return s->icon() == 0xE8DC; });
+  ASSERT_TRUE(up);
+  window->click(centre(up));
+  EXPECT_TRUE(heard("[rate(1.0, q1)]"));
+}
+
+// A question and an answer belong to the run of the processor that asked for them. Once it has
+// left, a choice or a rating there is said to reach nobody and is not sent; once the substrate
+// was wiped, its answers offer no rating at once, and a Thinking ticker stops.
+TEST_F(ConversationTest, AQuestionOfARunThatEndedTakesNoAnswer) {
+  Ref<ConversationProbe> listener = ConversationProbe::make();
+  ASSERT_TRUE(MRKCSubstrate::shared()->attach(listener.get(), false));
+  (void)exchange("?ux(pick(\"Colour?\", [red, green]), q17)");
+  (void)exchange("?ux(reply({\"ruid\": q17}, \"Rate me\"), q18)");
+  ASSERT_TRUE(MRKCSubstrate::shared()->detach(probe.get(), false));
+  probe = listener;  // what the view says is now heard by the listener alone
+
+  QELBRadiobox* green = find<QELBRadiobox>(view.get(), [](QELBRadiobox* r) { return r->label() == "green"; });
+  ASSERT_TRUE(green);
+  window->click(centre(green));
+  frames(2);
+  EXPECT_EQ(last().term()->text(), std::string("\"") + kVSKChoiceEnded + "\"");
+  EXPECT_EQ(record().entries[0]->chosen(), -1);
+  EXPECT_TRUE(record().entries[0]->ended());
+  green = find<QELBRadiobox>(view.get(), [](QELBRadiobox* r) { return r->label() == "green"; });
+  ASSERT_TRUE(green);
+  EXPECT_FALSE(green->value()) << "shown as not chosen";
+
+  QELBWidget* answer = record().entries[1]->wrap().get();
+  ASSERT_TRUE(answer);
+  window->moveTo(centre(answer));
+  frames(2);
+  QELBSymbol* up = find<QELBSymbol>(answer, [](QELBSymbol* s) { return s->icon() == 0xE8DC; });
+  ASSERT_TRUE(up);
+  window->click(centre(up));
+  frames(2);
+  EXPECT_EQ(last().term()->text(), std::string("\"") + kVSKRatingEnded + "\"");
+  auto* shown = dynamic_cast<QELBParent*>(record().entries[1]->wrap().get());
+  ASSERT_TRUE(shown);
+  EXPECT_FALSE(shown->locate("thumbs")) << "the answer offers no rating any more";
+
+  // Nothing of either went out: what the user types next is the first the listener hears.
+  type("next");
+  ASSERT_TRUE(heard("[peek(\"next\")]"));
+  for (const std::string& squib : probe->squibs()) {
+    EXPECT_EQ(squib.find("green"), std::string::npos) << squib;
+    EXPECT_EQ(squib.find("rate("), std::string::npos) << squib;
+  }
+
+  // Asked by another run, which the wipe ends: its answer offers no rating at once, a choice in
+  // its question is said to reach nobody, and the ticker of the line typed to it stops.
+  Ref<ConversationProbe> asker = ConversationProbe::make();
+  ASSERT_TRUE(MRKCSubstrate::shared()->attach(asker.get(), false));
+  ASSERT_TRUE(asker->ask("?ux(pick(\"Size?\", [small, large]), q30)"));
+  ASSERT_TRUE(asker->ask("?ux(reply({\"ruid\": q30}, \"Rate this\"), q31)"));
+  ASSERT_TRUE(until([&] { return asker->replyCount() == 2; }));
+  frames(1);
+  const size_t question = record().entries.size() - 2, rated = question + 1;
+  type("thinking");
+  EXPECT_TRUE(record().ticker->visible());
+  ASSERT_TRUE(MRKCSubstrate::shared()->detach(asker.get(), false));
+  ASSERT_TRUE(MRKCSubstrate::shared()->detach(listener.get(), false));
+  window->onBroadcast(LLKCMessage::messageWithCode(kVSKSubstrateWiped));
+  frames(2);
+  EXPECT_TRUE(record().entries[question]->ended());
+  EXPECT_TRUE(record().entries[rated]->ended());
+  auto* closed = dynamic_cast<QELBParent*>(record().entries[rated]->wrap().get());
+  ASSERT_TRUE(closed);
+  EXPECT_FALSE(closed->locate("thumbs"));
+  EXPECT_FALSE(record().ticker->visible()) << "nobody is left to answer";
+  QELBRadiobox* large = find<QELBRadiobox>(view.get(), [](QELBRadiobox* r) { return r->label() == "large"; });
+  ASSERT_TRUE(large);
+  window->click(centre(large));
+  frames(2);
+  EXPECT_EQ(last().term()->text(), std::string("\"") + kVSKChoiceEnded + "\"");
+  EXPECT_EQ(record().entries[question]->chosen(), -1);
+}
+
+// A line typed, or a distraction, with no solution listening on "ux" is said to have reached
+// nobody, and no Thinking ticker waits for an answer.
+TEST_F(ConversationTest, WhatTheUserSaysWithNoSolutionListeningIsSaidToReachNobody) {
+  ASSERT_TRUE(MRKCSubstrate::shared()->detach(probe.get(), false));
+  probe = nullptr;
+  type("hello");
+  ASSERT_EQ(entries(), 2u);
+  EXPECT_EQ(record().entries[0]->term()->text(), "\"hello\"");
+  EXPECT_EQ(last().speaker(), kVSKSpeakerCTM);
+  EXPECT_EQ(last().term()->text(), std::string("\"") + kVSKNobodyHears + "\"");
+  EXPECT_FALSE(record().ticker->visible());
+
+  QELBSymbol* distract = find<QELBSymbol>(record().symbols, [](QELBSymbol* s) { return s->icon() == 0xE043; });
+  ASSERT_TRUE(distract);
+  window->click(centre(distract));
+  frames(2);
+  ASSERT_EQ(entries(), 4u);
+  EXPECT_EQ(record().entries[2]->term()->text(), "\"** distraction **\"");
+  EXPECT_EQ(last().term()->text(), std::string("\"") + kVSKNobodyHears + "\"");
 }
 
 // An open conversation with nothing happening asks for no frame: a widget behind the view is

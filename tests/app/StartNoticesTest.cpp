@@ -138,6 +138,51 @@ TEST_F(StartNoticesTest, ADataPathThatIsNoFolderIsSaidWithWhatStandsThere) {
   }
 }
 
+// How far right the data folder dialog's title text reaches in the default window, where the
+// dialog fills the height and its title bar lies along the window's top edge: in the rows of the
+// title, the last pixel left of the bar's right end that differs from the bar's colour there
+// (the title is centred, so a longer one reaches further right); -1 when none does.
+int titleTextRight(const std::vector<uint8_t>& rgb, const ScreenRect& window) {
+  auto at = [&](int x, int y) { return &rgb[(static_cast<size_t>(y) * window.w + x) * 3]; };
+  const int barEnd = window.w / 2 + 216;
+  int right = -1;
+  for (int y = 3; y < 18; ++y)
+    for (int x = barEnd - 1; x > window.w / 2; --x)
+      if (std::memcmp(at(x, y), at(barEnd, y), 3) != 0) {
+        right = std::max(right, x);
+        break;
+      }
+  return right;
+}
+
+// A saved "data.path" that names a file, in the default 640 × 480 window: the data folder dialog
+// that asks again says the cause in its own title (the window's status label, which also says
+// it, lies under the dialog): told of a file with a longer name, the title is longer.
+TEST_F(StartNoticesTest, TheDataFolderDialogSaysTheCauseInItsTitle) {
+  int rights[2] = {-1, -1};
+  const char* names[2] = {"a-file", "a-file-longer"};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(names[i]);
+    const std::string file = data.path() + "/" + names[i];
+    std::fclose(std::fopen(file.c_str(), "w"));
+    writeDataPath(file);
+    auto program = start({vision});
+    ASSERT_TRUE(program->started());
+    ASSERT_TRUE(program->waitForOutput("vesko : loaded " + vision)) << program->output();
+    ScreenRect window;
+    auto titled = [&](const std::vector<uint8_t>& rgb) { return titleTextRight(rgb, window) >= 0; };
+    const std::vector<uint8_t> shown =
+        capture((std::string("start-data-dialog-cause-") + names[i]).c_str(), &window, titled);
+    ASSERT_EQ(window.w, 640);
+    ASSERT_EQ(window.h, 480);
+    rights[i] = titleTextRight(shown, window);
+    ASSERT_TRUE(program->signal(SIGINT));
+    EXPECT_EQ(program->waitForExit(), 0) << program->output();
+  }
+  EXPECT_GE(rights[0], 0) << "no title read";
+  EXPECT_GT(rights[1], rights[0] + 10) << "the title does not name the file that stands in the way";
+}
+
 // A solution named on the command line that is missing: said with whether a solution runs, as
 // every failed load is.
 TEST_F(StartNoticesTest, AMissingSolutionFileIsSaidWithWhetherASolutionRuns) {

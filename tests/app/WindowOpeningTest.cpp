@@ -166,7 +166,7 @@ TEST_F(WindowOpeningTest, UsesTheSavedDataFolderWhileItExists) {
 
 // A data folder that cannot hold samples is said, with the cause, at start and when it is picked: a
 // "data.path" that names no folder (a regular file, a link loop, a link to nothing, a folder gone)
-// is asked for again, the dialog titled with why (the default used meanwhile); a folder whose
+// is asked for again, the dialog titled with the cause (the default used meanwhile); a folder whose
 // "qav/peri" is a file stays the data folder.
 TEST_F(WindowOpeningTest, ADataFolderThatCannotHoldSamplesIsSaidAtStartAndWhenPicked) {
   const std::string file = data.path() + "/a-file", blocked = data.path() + "/blocked";
@@ -177,7 +177,8 @@ TEST_F(WindowOpeningTest, ADataFolderThatCannotHoldSamplesIsSaidAtStartAndWhenPi
   std::filesystem::create_symlink(loop, loop);
   std::filesystem::create_symlink(gone, dangling);
   const std::string peri = blocked + "/qav/peri cannot be made: Not a directory";
-  const std::string cannot = "The data folder cannot hold samples: Where is the data folder located?";
+  // The title names the cause from the folder the dialog shows (the one holding the saved path).
+  const std::string question = ": Where is the data folder located?";
   struct Case {
     const char* name;
     std::string saved, status, used, title;  // title "": not asked
@@ -185,18 +186,18 @@ TEST_F(WindowOpeningTest, ADataFolderThatCannotHoldSamplesIsSaidAtStartAndWhenPi
   const Case cases[] = {
       {"a regular file", file,
        "The data folder " + file + " cannot hold samples: " + file + " is a file, not a folder",
-       data.path() + "/vesko", cannot},
+       data.path() + "/vesko", "a-file is a file, not a folder" + question},
       {"a folder whose qav/peri is a file", blocked, "The data folder " + blocked + " cannot hold samples: " + peri,
        blocked, ""},
       {"a link loop", loop,
        "The data folder " + loop + " cannot hold samples: " + loop + " is a link that leads round in a loop",
-       data.path() + "/vesko", cannot},
+       data.path() + "/vesko", "loop is a link that leads round in a loop" + question},
       {"a link to nothing", dangling,
        "The data folder " + dangling + " cannot hold samples: " + dangling + " is a link to " + gone +
            ", which does not exist",
-       data.path() + "/vesko", cannot},
+       data.path() + "/vesko", "dangling is a link to gone, which does not exist" + question},
       {"a folder gone", gone, "The data folder " + gone + " no longer exists", data.path() + "/vesko",
-       "The data folder is gone: Where is the data folder located?"},
+       "gone no longer exists" + question},
   };
   std::filesystem::create_directories(settings.path() + "/vesko");
   for (const Case& c : cases) {

@@ -135,7 +135,8 @@ TEST_F(TalkerTest, TheTalkGoesOnInAViewOpenedAfterTheOneThatShowedTheQuestionClo
     }
 }
 
-// A typed line while the talker waits for a choice or a rating is answered with a reminder.
+// A typed line while the talker waits for a choice or a rating is answered with a reminder, and
+// so is the rating of anything but the answer it asked to be rated.
 TEST_F(TalkerTest, ATypedLineWhileAChoiceWaitsGetsAReminder) {
   Ref<UxView> view = open();
   ASSERT_TRUE(view->waitFor("What is your name?"));
@@ -147,6 +148,12 @@ TEST_F(TalkerTest, ATypedLineWhileAChoiceWaitsGetsAReminder) {
   ASSERT_TRUE(view->waitFor("blue is a fine colour"));
   view->says("peek(\"hello\")");
   EXPECT_TRUE(view->waitFor("Please rate my answer above first"));
+  // A rating of another bubble than the answer is not that answer's rating.
+  view->says("rate(1.0, q7)");
+  EXPECT_TRUE(view->waitFor("Please rate my answer above first", 2));
+  EXPECT_EQ(view->count("Thank you"), 0u);
+  view->says("rate(-1.0, q1)");
+  EXPECT_TRUE(view->waitFor("Thank you for rating my answer -1.0"));
 }
 
 }  // namespace
