@@ -11,8 +11,11 @@
 
 extern "C" int unlink(const char* path) {
   const char* end = std::getenv("VESKO_KILL_AT_REMOVAL");
-  const size_t length = path ? std::strlen(path) : 0, tail = end ? std::strlen(end) : 0;
-  if (tail > 0 && length >= tail && std::strcmp(path + length - tail, end) == 0) kill(getpid(), SIGKILL);
+  const size_t tail = end ? std::strlen(end) : 0;
+  if (tail > 0) {
+    const size_t length = std::strlen(path);
+    if (length >= tail && std::strcmp(path + length - tail, end) == 0) kill(getpid(), SIGKILL);
+  }
   using Unlink = int (*)(const char*);
   static const Unlink next = reinterpret_cast<Unlink>(dlsym(RTLD_NEXT, "unlink"));
   return next(path);
