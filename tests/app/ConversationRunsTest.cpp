@@ -10,12 +10,7 @@
 
 namespace {
 
-
-// Where writeConversationOpenConfig puts the conversation (10, 40; 644 × 600): its input box and
-// a point of the feed's empty background; the menu bar's "Commands" with "Load recent" and its
-// first entry, and "Wipe".
-constexpr int kInputX = 300, kInputY = 570;
-constexpr int kBackgroundX = 320, kBackgroundY = 360;
+// The menu bar's "Commands" with "Load recent" and its first entry, and "Wipe".
 // Where the thumb up beside the colour question stood, and a point of the feed's background
 // that no bubble reaches once the talk has gone past the answer.
 constexpr int kQuestionThumbUpX = 188, kQuestionThumbUpY = 299, kClearX = 450, kClearY = 140;
@@ -30,6 +25,17 @@ protected:
     for (char c : word) keys += std::string(1, c) + " ";
     return input(std::string("key ") + kOGLTestTypeDelay + " " + keys + "Return");
   }
+  // The demonstration's opening: the CTM greets, the person gives a name and is offered the
+  // colours; the screenshots are named after the step.
+  void greetAndOfferColours(ScreenRect& window, const std::string& name) {
+    const ScreenRect greeting{20, 70, 180, 40}, colours{20, 250, 190, 110};
+    ASSERT_TRUE(conversationShows(
+        window, greeting)(capture((name + "-1-greeting").c_str(), &window, conversationShows(window, greeting))));
+    ASSERT_TRUE(click(window, kConversationInputX, kConversationInputY));
+    ASSERT_TRUE(typeThenEnter("Ada"));
+    ASSERT_TRUE(conversationShows(
+        window, colours)(capture((name + "-2-colours").c_str(), &window, conversationShows(window, colours))));
+  }
 };
 
 }  // namespace
@@ -38,18 +44,9 @@ TEST_F(ConversationRunsTest, AChoiceInAReloadedRunsQuestionAndALineAfterAWipeAre
   writeConversationOpenConfig();
   ScreenRect window;
   auto program = startDemo(&window);
-  auto shows = [&](const ScreenRect& area) {
-    return [&window, area](const std::vector<uint8_t>& rgb) {
-      return drawnIn(rgb, window, area.x, area.y, area.x + area.w, area.y + area.h, kBackgroundX, kBackgroundY);
-    };
-  };
-  // The CTM greets; the person gives a name and is offered the colours.
-  const ScreenRect greeting{20, 70, 180, 40};
-  ASSERT_TRUE(shows(greeting)(capture("runs-1-greeting", &window, shows(greeting))));
-  ASSERT_TRUE(click(window, kInputX, kInputY));
-  ASSERT_TRUE(typeThenEnter("Ada"));
-  const ScreenRect colours{20, 250, 190, 110};
-  ASSERT_TRUE(shows(colours)(capture("runs-2-colours", &window, shows(colours))));
+  auto shows = [&](const ScreenRect& area) { return conversationShows(window, area); };
+  greetAndOfferColours(window, "runs");
+  ASSERT_FALSE(HasFatalFailure());
 
   // The same solution loaded again: the old run is gone, the new one greets under its question.
   ASSERT_TRUE(clickThrough(window, {{kCommandsX, kBarY}, {kLoadRecentX, kLoadRecentY}}));
@@ -69,7 +66,7 @@ TEST_F(ConversationRunsTest, AChoiceInAReloadedRunsQuestionAndALineAfterAWipeAre
   ASSERT_TRUE(clickThrough(window, {{kCommandsX, kBarY}, {kWipeX, kWipeY}}));
   ASSERT_TRUE(program->waitForOutput("Substrate wiped")) << program->output();
   (void)capture("runs-6-wiped", &window);
-  ASSERT_TRUE(click(window, kInputX, kInputY));
+  ASSERT_TRUE(click(window, kConversationInputX, kConversationInputY));
   ASSERT_TRUE(typeThenEnter("hello"));
   const ScreenRect said{20, 480, 200, 50};
   const std::vector<uint8_t> nobody = capture("runs-7-nobody", &window, shows(said));
@@ -86,17 +83,9 @@ TEST_F(ConversationRunsTest, OnlyTheAnswerAskedToBeRatedOffersRatingSymbols) {
   writeConversationOpenConfig();
   ScreenRect window;
   auto program = startDemo(&window);
-  auto shows = [&](const ScreenRect& area) {
-    return [&window, area](const std::vector<uint8_t>& rgb) {
-      return drawnIn(rgb, window, area.x, area.y, area.x + area.w, area.y + area.h, kBackgroundX, kBackgroundY);
-    };
-  };
-  const ScreenRect greeting{20, 70, 180, 40};
-  ASSERT_TRUE(shows(greeting)(capture("rated-1-greeting", &window, shows(greeting))));
-  ASSERT_TRUE(click(window, kInputX, kInputY));
-  ASSERT_TRUE(typeThenEnter("Ada"));
-  const ScreenRect colours{20, 250, 190, 110};
-  ASSERT_TRUE(shows(colours)(capture("rated-2-colours", &window, shows(colours))));
+  auto shows = [&](const ScreenRect& area) { return conversationShows(window, area); };
+  greetAndOfferColours(window, "rated");
+  ASSERT_FALSE(HasFatalFailure());
   // Green chosen: the CTM answers and asks for the rating of that answer.
   ASSERT_TRUE(click(window, 68, 320));
   const ScreenRect answer{20, 420, 280, 70};
@@ -108,7 +97,7 @@ TEST_F(ConversationRunsTest, OnlyTheAnswerAskedToBeRatedOffersRatingSymbols) {
   ASSERT_TRUE(hover(100, 300));
   (void)capture("rated-4-over-question", &window);
   ASSERT_TRUE(click(window, kQuestionThumbUpX, kQuestionThumbUpY));
-  ASSERT_TRUE(click(window, kInputX, kInputY));
+  ASSERT_TRUE(click(window, kConversationInputX, kConversationInputY));
   ASSERT_TRUE(typeThenEnter("hello"));
   auto drawn = [&](const std::vector<uint8_t>& rgb, const ScreenRect& area) {
     return drawnIn(rgb, window, area.x, area.y, area.x + area.w, area.y + area.h, kClearX, kClearY);

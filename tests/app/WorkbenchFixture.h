@@ -56,6 +56,21 @@ inline bool drawnIn(const std::vector<uint8_t>& rgb, const ScreenRect& window, i
   return false;
 }
 
+// Where WorkbenchFixture::writeConversationOpenConfig puts the conversation (10, 40; 644 × 600):
+// its input box, and a point of the feed's empty background.
+inline constexpr int kConversationInputX = 300, kConversationInputY = 570;
+inline constexpr int kConversationBackgroundX = 320, kConversationBackgroundY = 360;
+
+// A capture's condition: something besides the conversation's empty feed is drawn in the area of
+// the window (read when the condition runs, so the window may be found after this is made).
+inline std::function<bool(const std::vector<uint8_t>&)> conversationShows(const ScreenRect& window,
+                                                                          const ScreenRect& area) {
+  return [&window, area](const std::vector<uint8_t>& rgb) {
+    return drawnIn(rgb, window, area.x, area.y, area.x + area.w, area.y + area.h, kConversationBackgroundX,
+                   kConversationBackgroundY);
+  };
+}
+
 class WorkbenchFixture : public ::testing::Test {
 protected:
   void SetUp() override {

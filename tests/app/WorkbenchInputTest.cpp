@@ -19,6 +19,12 @@ namespace {
 
 class WorkbenchInputTest : public WorkbenchFixture {
 protected:
+  // A home folder of the person's own, made empty, for the pick dialogs to open at.
+  std::string personsHome() const {
+    const std::string home = data.path() + "/home/person";
+    std::filesystem::create_directories(home);
+    return home;
+  }
   // The window with its views drawn, at rest once nothing is done to it.
   std::unique_ptr<WorkbenchProcess> startAtRest(ScreenRect* window, const std::vector<std::string>& environment = {}) {
     const std::string empty = writeSolution("empty.json", "{\"processors\": []}");
@@ -172,8 +178,7 @@ TEST_F(WorkbenchInputTest, EscapeClosesTheOpenMenuOrDialogWhereverThePointerIs) 
 // dialog used to close first, and the menu to stay open.) Every input is a still click or a key
 // with the pointer on the menu bar, so that nothing in the dialog is drawn hovered.
 TEST_F(WorkbenchInputTest, EscapeClosesAMenuOpenedOverADialogAndLeavesTheDialog) {
-  const std::string home = data.path() + "/home/person";
-  std::filesystem::create_directories(home);
+  const std::string home = personsHome();
   ScreenRect window;
   auto program = startAtRest(&window, {"HOME=" + home});
   ASSERT_FALSE(HasFailure());
@@ -260,8 +265,7 @@ TEST_F(WorkbenchInputTest, AMenuOpenedOverADialogTakesTheClicksOverIt) {
   (void)OGL::storeSize(*size, {700, 500}, "size");
   (void)seeded->store(size, "ui.window");
   writeConfig(*seeded);
-  const std::string home = data.path() + "/home/person";
-  std::filesystem::create_directories(home);
+  const std::string home = personsHome();
   auto program = start({empty}, {"HOME=" + home});
   ASSERT_TRUE(program->waitForOutput("loaded " + empty)) << program->output();
   ScreenRect window;
@@ -310,10 +314,10 @@ TEST_F(WorkbenchInputTest, TheWheelOverAMenuOpenedOverADialogScrollsNothingBenea
   (void)OGL::storeSize(*size, {700, 500}, "size");
   (void)seeded->store(size, "ui.window");
   writeConfig(*seeded);
-  const std::string home = data.path() + "/home/person";
+  const std::string home = personsHome();
   for (int i = 1; i <= 40; ++i) {
     const std::string name = (i < 10 ? "folder0" : "folder") + std::to_string(i);
-    std::filesystem::create_directories(home + "/" + name);
+    std::filesystem::create_directory(home + "/" + name);
   }
   auto program = start({empty}, {"HOME=" + home});
   ASSERT_TRUE(program->waitForOutput("loaded " + empty)) << program->output();
@@ -357,8 +361,7 @@ TEST_F(WorkbenchInputTest, TheWheelOverAMenuOpenedOverADialogScrollsNothingBenea
 // lies under the pick dialog brings it over the pick dialog, and "Load a solution" then brings
 // the pick dialog back over it. (Each used to change nothing and say nothing.)
 TEST_F(WorkbenchInputTest, AMenuEntryWhoseDialogIsOpenBringsItToTheFront) {
-  const std::string home = data.path() + "/home/person";
-  std::filesystem::create_directories(home);
+  const std::string home = personsHome();
   ScreenRect window;
   auto program = startAtRest(&window, {"HOME=" + home});
   ASSERT_FALSE(HasFailure());
