@@ -42,6 +42,7 @@ TEST_F(CraftedSettingsTest, EveryCraftedFileEndsInTimeAndTheKnownSettingsComeBac
     std::string crafted;  // members added to the known settings
     const char* said;     // a line the first start must say; none: nothing expected
     bool readable;        // else the file is kept aside, unread
+    int starts = 2;       // a readable file: the second start reads what the first one saved
   };
   const Case cases[] = {
       {"deep", R"("crafted.deep": )" + nestedZeros(250, 700000), nullptr, true},
@@ -54,10 +55,13 @@ TEST_F(CraftedSettingsTest, EveryCraftedFileEndsInTimeAndTheKnownSettingsComeBac
       {"number-out-of-range", R"("ui.window": {"size": {"w": 640, "h": 1e400}})",
        "the number 1e400 at line 3, column 39 is out of range", false},
       // A list of small numbers fills the most memory for its size: within the reader's limit it
-      // is read, past it refused from its size alone, before anything is read.
-      {"zeros-within-the-limit", R"("crafted.zeros": [)" + nestedZeros(0, 4000000) + "]", nullptr, true},
-      {"zeros-past-the-limit", R"("crafted.zeros": [)" + nestedZeros(0, 50000000) + "]", "is larger than 8 MiB",
-       false},
+      // is read, past it refused from its size alone, before anything is read (a few bytes past
+      // the limit are refused as many are). The program keeps the list it does not know as it
+      // read it, so a second start would read the same list again: the saved file read back
+      // below, under the reader's own limits, shows what it would find.
+      {"zeros-within-the-limit", R"("crafted.zeros": [)" + nestedZeros(0, 4000000) + "]", nullptr, true, 1},
+      {"zeros-past-the-limit", R"("crafted.zeros": [)" + nestedZeros(0, (JSKCReader::maxLength + 1) / 2) + "]",
+       "is larger than 8 MiB", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -68,7 +72,7 @@ TEST_F(CraftedSettingsTest, EveryCraftedFileEndsInTimeAndTheKnownSettingsComeBac
                              c.crafted + "\n}\n";
     ASSERT_TRUE(LLKFWriteFileAtomically(configPath().c_str(), text.data(), text.size()));
 
-    for (int run = 1; run <= (c.readable ? 2 : 1); ++run) {
+    for (int run = 1; run <= (c.readable ? c.starts : 1); ++run) {
       SCOPED_TRACE(run);
       auto program = start({});
       ScreenRect window;
