@@ -41,6 +41,10 @@ function(vesko_test name)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/ThreadSanitizerSuppressions.cpp)
   endif()
   target_link_libraries(${name} PRIVATE vesko_options ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # A test's own code is checks and waits on the code under test, which keeps its build's
+  # optimisation: optimising the tests' GoogleTest expansions buys no run time worth the third of
+  # their compile time it costs, and they are most of every build.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-Og> $<$<CONFIG:Debug>:-O0>)
   set(properties ENVIRONMENT "VESKO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   if(T_LABELS)
     # The discovery script splits list-valued properties, so several labels travel as one
