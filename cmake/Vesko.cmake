@@ -59,9 +59,11 @@ function(vesko_test name)
     endif()
     add_dependencies(threaded_tests ${name})
   endif()
-  # Real windows share one X display: focus and synthetic input must not cross between tests.
+  # Each case with real windows starts an X server of its own (tests/gl/OGLTestXServer.h) when it
+  # finds no display: focus, pointer and synthetic input never cross between cases, so they run
+  # side by side like any other test.
   if("gui" IN_LIST T_LABELS)
-    list(APPEND properties RESOURCE_LOCK x11display)
+    list(APPEND properties ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
   endif()
   gtest_discover_tests(${name} PROPERTIES ${properties} DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -1,6 +1,7 @@
 #include "tests/gl/OGLTestXServer.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,13 +33,18 @@ bool OGLTestEnsureDisplay() {
   if (display && *display) return true;
   int channel[2];
   if (pipe(channel) != 0) return false;
+  const pid_t test = getpid();
   pid_t pid = fork();
   if (pid < 0) return false;
   if (pid == 0) {
     close(channel[0]);
+    // A test that dies (a crash, a sanitizer's abort, CTest's timeout) takes its server along:
+    // one left behind would hold the test's output open and keep CTest waiting.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != test) _exit(127);
     std::string fd = std::to_string(channel[1]);
     // -noreset: a server that resets as its last client leaves refuses whoever connects meanwhile.
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp", "-noreset",
            static_cast<char*>(nullptr));
     _exit(127);
   }
