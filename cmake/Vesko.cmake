@@ -44,7 +44,20 @@ function(vesko_test name)
   # A test's own code is checks and waits on the code under test, which keeps its build's
   # optimisation: optimising the tests' GoogleTest expansions buys no run time worth the third of
   # their compile time it costs, and they are most of every build.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-Og> $<$<CONFIG:Debug>:-O0>)
+  set(test_optimisation $<$<CONFIG:RelWithDebInfo>:-Og> $<$<CONFIG:Debug>:-O0>)
+  target_compile_options(${name} PRIVATE ${test_optimisation})
+  # GoogleTest's header is a third of what a test file costs to compile: it is parsed once per
+  # build, with the tests' own options, and every test file starts from that.
+  if(NOT TARGET vesko_test_header)
+    add_library(vesko_test_header OBJECT ${PROJECT_SOURCE_DIR}/tests/support/GoogleTestHeader.cpp)
+    target_link_libraries(vesko_test_header PRIVATE vesko_options GTest::gtest)
+    # Built as the test programs are: position independent as an executable, not as a library.
+    set_target_properties(vesko_test_header PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_compile_options(vesko_test_header PRIVATE ${test_optimisation}
+                           $<$<BOOL:${CMAKE_POSITION_INDEPENDENT_CODE}>:-fPIE>)
+    target_precompile_headers(vesko_test_header PRIVATE <gtest/gtest.h>)
+  endif()
+  target_precompile_headers(${name} REUSE_FROM vesko_test_header)
   set(properties ENVIRONMENT "VESKO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   if(T_LABELS)
     # The discovery script splits list-valued properties, so several labels travel as one

@@ -1,0 +1,1 @@
+// The unit that GoogleTest's precompiled header is built with; every test reuses it.
