@@ -1,6 +1,6 @@
 // Reading a JSON object of many members: our linear parse (into an ordered document, and on
 // into a frame) against nlohmann's ordered parse, which looks every key up in a list (n²); and
-// writing a frame of many members back, which is linear too.
+// writing a frame of many members, or a list of many small numbers, back, which is linear too.
 #include "framework/core/JSKCReader.h"
 #include "framework/core/JSKCWriter.h"
 #include "framework/core/JSKFParse.h"
@@ -45,6 +45,21 @@ void BM_WriterFrame(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_WriterFrame)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// A list of small numbers: the most values a settings file of its size can hold, written when a
+// program with such settings ends.
+void BM_WriterList(benchmark::State& state) {
+  std::string text = "{\"list\": [0";
+  for (int64_t i = 1; i < state.range(0); ++i) text += ",0";
+  Ref<JSKCFrame> frame = JSKCReader::reader()->readFromString(text + "]}");
+  Ref<JSKCWriter> writer = JSKCWriter::writer();
+  for (auto _ : state) {
+    std::string written;
+    benchmark::DoNotOptimize(writer->writeToString(frame.get(), written));
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_WriterList)->RangeMultiplier(10)->Range(40000, 4000000)->Unit(benchmark::kMillisecond)->Complexity();
 
 // The reference: nlohmann's own ordered parse (kept to sizes that end in seconds).
 void BM_NlohmannOrdered(benchmark::State& state) {

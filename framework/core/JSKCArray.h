@@ -18,6 +18,8 @@ public:
   size_t count() const { return values_.size(); }
   // Null past the end.
   Ref<JSKBValue> atIndex(size_t index) const { return index < values_.size() ? values_[index] : nullptr; }
+  // The values in order, for a walk over many that takes no reference of its own to each.
+  const std::vector<Ref<JSKBValue>>& values() const { return values_; }
   void clear() { values_.clear(); }
 
 private:

@@ -48,6 +48,8 @@ public:
   // An empty label past the end.
   const std::string& labelAtIndex(size_t index) const;
   Ref<JSKBValue> fetchAtIndex(size_t index) const { return index < members_.size() ? members_[index].second : nullptr; }
+  // The labels and values in order, for a walk over many that takes no reference of its own to each.
+  const std::vector<std::pair<std::string, Ref<JSKBValue>>>& members() const { return members_; }
 
 private:
   struct LabelHash {

@@ -77,23 +77,22 @@ public:
         text_ += "null";
         break;
       case JSKBValue::Kind::string:
-        appendString(text_, value.asString()->string());
+        appendString(text_, static_cast<const JSKCString&>(value).string());
         break;
       case JSKBValue::Kind::number:
-        appendNumber(text_, *value.asNumber());
+        appendNumber(text_, static_cast<const JSKCNumber&>(value));
         break;
       case JSKBValue::Kind::array: {
-        const JSKCArray& array = *value.asArray();
-        return members('[', ']', array.count(), depth,
-                       [&](size_t i) { return this->value(*array.atIndex(i), depth + 1); });
+        const auto& values = static_cast<const JSKCArray&>(value).values();
+        return members('[', ']', values.size(), depth, [&](size_t i) { return this->value(*values[i], depth + 1); });
       }
       case JSKBValue::Kind::frame: {
-        const JSKCFrame& frame = *value.asFrame();
-        return members('{', '}', frame.count(), depth, [&](size_t i) {
-          appendString(text_, frame.labelAtIndex(i));
+        const auto& members = static_cast<const JSKCFrame&>(value).members();
+        return this->members('{', '}', members.size(), depth, [&](size_t i) {
+          appendString(text_, members[i].first);
           text_ += ':';
           if (indented_) lay(" ");
-          return this->value(*frame.fetchAtIndex(i), depth + 1);
+          return this->value(*members[i].second, depth + 1);
         });
       }
     }
@@ -159,7 +158,10 @@ bool JSKCWriter::writeToString(const JSKCFrame* frame, std::string& text, std::s
   try {
     // Room for the line end that closes the text.
     const size_t limit = maxLength - 1;
+    // All the room a text may take, at once: the pages are only touched as the text fills them, so
+    // a small text costs no more, and a large one is never copied as it grows.
     std::string written;
+    written.reserve(maxLength);
     Layout indented(written, true, limit);
     Outcome outcome = indented.value(*frame, 0);
     if (outcome == Outcome::tooLong || (outcome == Outcome::written && indented.multiplied())) {
