@@ -35,15 +35,18 @@ void BM_ReaderFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ReaderFrame)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
 
-void BM_WriterFrame(benchmark::State& state) {
-  Ref<JSKCFrame> frame = JSKCReader::reader()->readFromString(objectOf(state.range(0)));
+// Writes the settings that the text holds, again and again.
+void writeSettings(benchmark::State& state, const std::string& text) {
+  Ref<JSKCFrame> frame = JSKCReader::reader()->readFromString(text);
   Ref<JSKCWriter> writer = JSKCWriter::writer();
   for (auto _ : state) {
-    std::string text;
-    benchmark::DoNotOptimize(writer->writeToString(frame.get(), text));
+    std::string written;
+    benchmark::DoNotOptimize(writer->writeToString(frame.get(), written));
   }
   state.SetComplexityN(state.range(0));
 }
+
+void BM_WriterFrame(benchmark::State& state) { writeSettings(state, objectOf(state.range(0))); }
 BENCHMARK(BM_WriterFrame)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
 
 // A list of small numbers: the most values a settings file of its size can hold, written when a
@@ -51,13 +54,7 @@ BENCHMARK(BM_WriterFrame)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchm
 void BM_WriterList(benchmark::State& state) {
   std::string text = "{\"list\": [0";
   for (int64_t i = 1; i < state.range(0); ++i) text += ",0";
-  Ref<JSKCFrame> frame = JSKCReader::reader()->readFromString(text + "]}");
-  Ref<JSKCWriter> writer = JSKCWriter::writer();
-  for (auto _ : state) {
-    std::string written;
-    benchmark::DoNotOptimize(writer->writeToString(frame.get(), written));
-  }
-  state.SetComplexityN(state.range(0));
+  writeSettings(state, text + "]}");
 }
 BENCHMARK(BM_WriterList)->RangeMultiplier(10)->Range(40000, 4000000)->Unit(benchmark::kMillisecond)->Complexity();
 
