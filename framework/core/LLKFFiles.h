@@ -102,6 +102,10 @@ inline constexpr size_t kLLKReadFileLimit = size_t{256} << 20;
 // for a writer for ever, a device could never end.
 bool LLKFReadFile(const char* path, std::string& contents, std::string* reason = nullptr,
                   size_t limit = kLLKReadFileLimit);
+// The same file handed over in order, a piece of at most 64 KiB at a time, for a reader that needs
+// never hold it whole (a checksum); false as LLKFReadFile, once or before the pieces were handed.
+bool LLKFReadFileInPieces(const char* path, const std::function<void(std::string_view piece)>& take,
+                          std::string* reason = nullptr, size_t limit = kLLKReadFileLimit);
 // What kind of thing a file mode (st_mode) names, as messages say it: "a regular file", "a
 // folder", "a FIFO", "a character device", "a block device", "a socket", "a symbolic link".
 std::string LLKFFileKindText(unsigned mode);

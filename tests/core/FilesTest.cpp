@@ -159,12 +159,16 @@ TEST(Time, ClocksAndFormatting) {
 }
 
 // Only regular files are read, up to the limit: a pipe with no writer or a device would block or
-// grow for ever. Each refusal says why.
+// grow for ever. Each refusal says why. Read whole or in pieces, a file gives the same bytes and
+// the same refusals.
 TEST(File, ReadsOnlyRegularFilesOfBoundedSize) {
   TemporaryFolder folder;
-  const std::string plain = folder.file("plain.json"), pipe = folder.file("pipe"), huge = folder.file("huge"),
-                    loop = folder.file("loop");
+  const std::string plain = folder.file("plain.json"), longer = folder.file("longer.json"), pipe = folder.file("pipe"),
+                    huge = folder.file("huge"), loop = folder.file("loop");
   std::ofstream(plain) << "{}";
+  std::string manyPieces(200001, ' ');
+  for (size_t i = 0; i < manyPieces.size(); ++i) manyPieces[i] = char('a' + i % 26);
+  std::ofstream(longer) << manyPieces;
   ASSERT_EQ(symlink("loop", loop.c_str()), 0);
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   std::ofstream(huge).close();
@@ -173,22 +177,32 @@ TEST(File, ReadsOnlyRegularFilesOfBoundedSize) {
     std::string path;
     bool read;
     std::string reason;
+    std::string contents;  // read: the bytes; refused: none
   } cases[] = {
-      {plain, true, ""},
-      {folder.path(), false, "is a folder"},
-      {pipe, false, "is not a regular file"},
-      {"/dev/zero", false, "is not a regular file"},
-      {huge, false, "is larger than 256 MiB"},
-      {loop, false, "is a symbolic link that leads round in a loop"},
-      {folder.file("missing"), false, "cannot be read: No such file or directory"},
+      {plain, true, "", "{}"},
+      {longer, true, "", manyPieces},
+      {folder.path(), false, "is a folder", ""},
+      {pipe, false, "is not a regular file", ""},
+      {"/dev/zero", false, "is not a regular file", ""},
+      {huge, false, "is larger than 256 MiB", ""},
+      {loop, false, "is a symbolic link that leads round in a loop", ""},
+      {folder.file("missing"), false, "cannot be read: No such file or directory", ""},
   };
   for (const Case& c : cases) {
     std::string contents, reason;
     EXPECT_EQ(LLKFReadFile(c.path.c_str(), contents, &reason), c.read) << c.path;
     EXPECT_EQ(reason, c.reason) << c.path;
-    if (c.read) {
-      EXPECT_EQ(contents, "{}");
-    }
+    EXPECT_EQ(contents, c.contents) << c.path;
+    std::string pieces, piecesReason;
+    size_t count = 0;
+    auto take = [&](std::string_view piece) {
+      pieces += piece;
+      ++count;
+    };
+    EXPECT_EQ(LLKFReadFileInPieces(c.path.c_str(), take, &piecesReason), c.read) << c.path;
+    EXPECT_EQ(piecesReason, c.reason) << c.path;
+    EXPECT_EQ(pieces, c.contents) << c.path;
+    EXPECT_EQ(count, (c.contents.size() + 65535) / 65536) << c.path;
   }
 }
 

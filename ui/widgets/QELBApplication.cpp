@@ -158,9 +158,15 @@ Ref<QELCApplication> QELCApplication::applicationWithName(std::string name, uint
 
 QELBApplication::OnDisk QELBApplication::onDisk(const std::string& path) {
   if (!settingsFileIsThere(path)) return {};
-  std::string text;
-  if (!LLKFReadFile(path.c_str(), text, nullptr, JSKCReader::maxLength)) return {OnDisk::Kind::other};
-  return {OnDisk::Kind::text, text.size(), std::hash<std::string>{}(text)};
+  // Its length and an FNV-1a checksum, taken piece by piece: a settings file of 8 MiB is judged at
+  // the end of a session without being held whole once more.
+  OnDisk found{OnDisk::Kind::text, 0, 14695981039346656037u};
+  auto take = [&found](std::string_view piece) {
+    found.size += piece.size();
+    for (unsigned char byte : piece) found.hash = (found.hash ^ byte) * 1099511628211u;
+  };
+  if (!LLKFReadFileInPieces(path.c_str(), take, nullptr, JSKCReader::maxLength)) return {OnDisk::Kind::other};
+  return found;
 }
 
 std::string QELBApplication::configPath() const {
