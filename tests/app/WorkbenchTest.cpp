@@ -528,11 +528,13 @@ TEST_F(WorkbenchTest, TheTimelineShowsTicksAsCardsAndPausingFreezesThem) {
 
   // The timeline's surface in the window: below its title and button rows.
   const ScreenRect surface{window.x + 12, window.y + 150, 600, window.h - 150};
-  // Cards are framed in strong colours (green, red, blue) that nothing else on the surface has.
+  // Cards are framed in colours (green, red, blue) that nothing else on the surface has, the
+  // greys of text and ground being far from them. The thin blue frame of a "D" card, half a
+  // pixel either side of its line, shows as (25, 63, 90): a surface of such cards alone counts.
   auto cardPixels = [](const std::vector<uint8_t>& rgb) {
     size_t found = 0;
     for (size_t i = 0; i + 2 < rgb.size(); i += 3)
-      found += std::max({rgb[i], rgb[i + 1], rgb[i + 2]}) - std::min({rgb[i], rgb[i + 1], rgb[i + 2]}) > 80;
+      found += std::max({rgb[i], rgb[i + 1], rgb[i + 2]}) - std::min({rgb[i], rgb[i + 1], rgb[i + 2]}) > 40;
     return found;
   };
   auto waitFor = [&](const std::function<bool(const std::vector<uint8_t>&)>& shows) {
