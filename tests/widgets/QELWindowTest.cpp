@@ -205,6 +205,35 @@ TEST_F(WidgetWindow, ALongPressRaisesOnceAfterAQuarterSecondOfStillness) {
   EXPECT_EQ(window->childs().back().get(), below.get());
 }
 
+// A long press is a quarter second of stillness after the press. A slow frame (a busy machine)
+// brings the press with the records that follow it and a step that passed mostly before it: a
+// press that moves on within that frame, or one that came at its end, has not been held still.
+TEST_F(WidgetWindow, AFrameSlowerThanALongPressHoldsNoPressStillThatCameInIt) {
+  struct Case {
+    const char* name;
+    std::vector<OGLTPoint> moves;  // after the press, in the press's frame
+  } cases[] = {
+      {"moved on in the frame of the press", {{30, 30}}},
+      {"moved on and back in the frame of the press", {{30, 30}, {20, 20}}},
+      {"pressed at the end of the frame", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window = QELTestHeadlessWindow::make({400, 300});
+    Ref<TestView> below = view({10, 10, 110, 110}, kQELViewLongPress), above = view({60, 60, 160, 160}, 0);
+    window->frame();
+    window->cursorEvent({20, 20}, kOGLButtonLeft, kOGLActionPress);
+    for (OGLTPoint move : c.moves) window->cursorEvent(move, kOGLButtonLeft, kOGLActionPress);
+    window->frame(0.3f);
+    // Held still a tenth of a second more: still no long press.
+    const OGLTPoint held = c.moves.empty() ? OGLTPoint{20, 20} : c.moves.back();
+    window->cursorEvent(held, kOGLButtonLeft, kOGLActionPress);
+    window->frame(0.1f);
+    window->beat();
+    EXPECT_EQ(window->childs().back().get(), above.get()) << "raised by a press it did not hold";
+  }
+}
+
 // A pointer that rests on a view without pressing is no long press.
 TEST_F(WidgetWindow, APointerRestingOnAViewRaisesNothing) {
   Ref<TestView> below = view({10, 10, 110, 110}, kQELViewLongPress), above = view({60, 60, 160, 160}, 0);

@@ -1,6 +1,7 @@
 #include "ui/widgets/QELBWindow.h"
 
 #include <cmath>
+#include <utility>
 
 #include "framework/core/LLKFLog.h"
 #include "framework/core/LLKFThreadContract.h"
@@ -153,24 +154,29 @@ void QELBWindow::updateWidgets(float step) {
   widgets_->sync();  // widgets attached while they updated are drawn in this frame
   // Long press: the left button held still on the candidate, which took its press, raises it
   // after a quarter of a second. A pointer resting on a view without a press raises nothing.
+  // Still is every cursor record of a frame within 1.5 of where the pointer was; the frame that
+  // brought the press counts no time, as its step passed (on a busy machine, mostly) before it.
+  const bool pressInThisFrame = std::exchange(pressInThisFrame_, false);
   if (!candidate_ || raised_ || !(candidate_->flags() & kQELViewLongPress)) return;
   if (!clickHeld_ || clickOwner_.get() != candidate_.get()) {
     pressTime_ = 0;
     return;
   }
-  const OGLTInputEvent* first = nullptr;
-  for (uint32_t i = 0; i < inputs_.count && !first; ++i)
-    if (inputs_.events[i].type == kOGLInputCursor) first = &inputs_.events[i];
-  if (!first) return;
-  OGLTPoint point = first->cursor.point;
-  float distance = std::hypot(point.x - pressPoint_.x, point.y - pressPoint_.y);
-  if (distance <= 1.5f) {
+  bool still = true;
+  const OGLTPoint* last = nullptr;
+  for (uint32_t i = 0; i < inputs_.count; ++i) {
+    if (inputs_.events[i].type != kOGLInputCursor) continue;
+    last = &inputs_.events[i].cursor.point;
+    still = still && std::hypot(last->x - pressPoint_.x, last->y - pressPoint_.y) <= 1.5f;
+  }
+  if (!last) return;
+  if (still && !pressInThisFrame) {
     pressTime_ += step;
     if (pressTime_ >= 0.25f) raised_ = raise(candidate_.get());
   } else {
     pressTime_ = 0;
   }
-  pressPoint_ = point;
+  pressPoint_ = *last;
 }
 
 void QELBWindow::keepViewsWithinReach() {

@@ -178,6 +178,7 @@ private:
   Ref<QELBView> candidate_;
   OGLTPoint pressPoint_{};
   float pressTime_ = 0;
+  bool pressInThisFrame_ = false;  // the candidate took its press since the last update
   bool raised_ = false;
   // A left click belongs to the top-level widget that took its press (none when nothing took
   // it): its moves and its release go to that widget alone, while it is there.

@@ -124,6 +124,7 @@ void QELBWindow::makeCandidate(QELBView* view, const OGLTPoint& point) {
   candidate_ = Ref<QELBView>(view);
   pressPoint_ = point;
   pressTime_ = 0;
+  pressInThisFrame_ = true;
   raised_ = false;
 }
 
