@@ -604,61 +604,68 @@ std::string LLKFByteCountText(size_t bytes) {
 namespace {
 
 // The file behind a descriptor, opened only when it is a regular file of at most limit bytes:
-// opened without waiting, so that a pipe with no writer is refused rather than waited on.
+// opened without waiting, so that a pipe with no writer is refused rather than waited on. Each
+// step that fails says why.
 struct ReadableFile {
   int fd = -1;
+  struct stat status {};
+  std::string why;
+
   ~ReadableFile() {
     if (fd >= 0) close(fd);
   }
-  // Empty when open, else why not.
-  std::string open(const char* path, size_t limit) {
-    if (!path || !*path) return "no path";
+  bool open(const char* path, size_t limit) {
+    if (!path || !*path) return refuse("no path");
     fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0 && (errno == ELOOP || errno == ENOENT))
-      if (std::string cause = LLKFBrokenLinkCause(path); !cause.empty()) return cause;
-    if (fd < 0 || fstat(fd, &status) != 0) return std::string("cannot be read: ") + std::strerror(errno);
-    if (S_ISDIR(status.st_mode)) return "is a folder";
-    if (!S_ISREG(status.st_mode)) return "is not a regular file";
-    if (uint64_t(status.st_size) > limit) return "is larger than " + LLKFByteCountText(limit);
-    return {};
+      if (std::string cause = LLKFBrokenLinkCause(path); !cause.empty()) return refuse(std::move(cause));
+    if (fd < 0 || fstat(fd, &status) != 0) return refuse(std::string("cannot be read: ") + std::strerror(errno));
+    if (S_ISDIR(status.st_mode)) return refuse("is a folder");
+    if (!S_ISREG(status.st_mode)) return refuse("is not a regular file");
+    if (uint64_t(status.st_size) > limit) return tooLarge(limit);
+    return true;
   }
-  // Bytes read into the buffer: 0 at the end, -1 on a failure (said in why).
-  ssize_t read(char* buffer, size_t size, std::string& why) {
+  // Bytes read into the buffer: 0 at the end, -1 on a failure.
+  ssize_t read(char* buffer, size_t size) {
     for (;;) {
       ssize_t got = ::read(fd, buffer, size);
       if (got >= 0) return got;
       if (errno != EINTR) {
-        why = std::string("cannot be read: ") + std::strerror(errno);
+        refuse(std::string("cannot be read: ") + std::strerror(errno));
         return -1;
       }
     }
   }
-  struct stat status {};
+  bool tooLarge(size_t limit) { return refuse("is larger than " + LLKFByteCountText(limit)); }
+  bool refuse(std::string cause) {
+    why = std::move(cause);
+    return false;
+  }
+  // False, with why in *reason when given.
+  bool failed(std::string* reason) {
+    if (reason) *reason = std::move(why);
+    return false;
+  }
 };
 
 }  // namespace
 
 bool LLKFReadFile(const char* path, std::string& contents, std::string* reason, size_t limit) {
-  std::string why;
-  auto fail = [&] {
-    if (reason) *reason = std::move(why);
-    return false;
-  };
   ReadableFile file;
-  if (why = file.open(path, limit); !why.empty()) return fail();
+  if (!file.open(path, limit)) return file.failed(reason);
   std::string bytes(size_t(file.status.st_size), '\0');
   size_t length = 0;
   // A file that grows while it is read is read up to one byte past the limit, then refused.
   while (length <= limit) {
     if (length == bytes.size()) bytes.resize(std::min(limit + 1, bytes.size() + 65536));
-    ssize_t got = file.read(bytes.data() + length, bytes.size() - length, why);
-    if (got < 0) return fail();
+    ssize_t got = file.read(bytes.data() + length, bytes.size() - length);
+    if (got < 0) return file.failed(reason);
     if (got == 0) break;
     length += size_t(got);
   }
   if (length > limit) {
-    why = "is larger than " + LLKFByteCountText(limit);
-    return fail();
+    file.tooLarge(limit);
+    return file.failed(reason);
   }
   bytes.resize(length);
   contents = std::move(bytes);
@@ -667,24 +674,19 @@ bool LLKFReadFile(const char* path, std::string& contents, std::string* reason, 
 
 bool LLKFReadFileInPieces(const char* path, const std::function<void(std::string_view piece)>& take,
                           std::string* reason, size_t limit) {
-  std::string why;
-  auto fail = [&] {
-    if (reason) *reason = std::move(why);
-    return false;
-  };
   ReadableFile file;
-  if (why = file.open(path, limit); !why.empty()) return fail();
+  if (!file.open(path, limit)) return file.failed(reason);
   constexpr size_t kPiece = 65536;
   const std::unique_ptr<char[]> piece(new char[kPiece]);
   size_t length = 0;
   for (;;) {
-    ssize_t got = file.read(piece.get(), kPiece, why);
-    if (got < 0) return fail();
+    ssize_t got = file.read(piece.get(), kPiece);
+    if (got < 0) return file.failed(reason);
     if (got == 0) return true;
     // A file that grows while it is read is refused once it passes the limit.
     if ((length += size_t(got)) > limit) {
-      why = "is larger than " + LLKFByteCountText(limit);
-      return fail();
+      file.tooLarge(limit);
+      return file.failed(reason);
     }
     take(std::string_view(piece.get(), size_t(got)));
   }
