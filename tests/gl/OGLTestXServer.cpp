@@ -2,7 +2,6 @@
 
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,21 +11,14 @@
 
 namespace {
 
-// Stops the server when the program ends.
-struct Server {
-  pid_t pid = 0;
-  ~Server() {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-  }
-};
-
-Server server;
+// The server of our own, if any. It is not stopped by a destructor: the program's last steps
+// (the leak checker's, a driver's threads) may still speak to the display after destructors ran.
+// It ends with the thread that started it, the program's main thread (PR_SET_PDEATHSIG).
+pid_t server = 0;
 
 }  // namespace
 
-bool OGLTestOwnsServer() { return server.pid > 0; }
+bool OGLTestOwnsServer() { return server > 0; }
 
 bool OGLTestEnsureDisplay() {
   const char* display = std::getenv("DISPLAY");
@@ -38,8 +30,9 @@ bool OGLTestEnsureDisplay() {
   if (pid < 0) return false;
   if (pid == 0) {
     close(channel[0]);
-    // A test that dies (a crash, a sanitizer's abort, CTest's timeout) takes its server along:
-    // one left behind would hold the test's output open and keep CTest waiting.
+    // The test's end, however it comes (its last exit handler, a crash, a sanitizer's abort,
+    // CTest's timeout), takes its server along: one left behind would hold the test's output
+    // open and keep CTest waiting.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != test) _exit(127);
     std::string fd = std::to_string(channel[1]);
@@ -49,7 +42,7 @@ bool OGLTestEnsureDisplay() {
     _exit(127);
   }
   close(channel[1]);
-  server.pid = pid;
+  server = pid;
   // The server writes its display number once it accepts clients.
   std::string number;
   char c;

@@ -1,7 +1,8 @@
 #pragma once
 // A display for GUI tests and benchmarks. Without DISPLAY (CTest unsets it for every GUI case),
 // a private 1600x1200 Xvfb is started on a display number it picks itself (-displayfd), so cases
-// that run side by side never meet on one server; it stops when the program ends or dies.
+// that run side by side never meet on one server; it stops when the program ends or dies (call
+// it from the main thread: the server ends with the thread that started it).
 //
 // True when a display is set; ownsServer() tells whether it is our own (only then may a test
 // change server-wide settings such as its resources).
