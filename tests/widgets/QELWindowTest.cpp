@@ -207,21 +207,29 @@ TEST_F(WidgetWindow, ALongPressRaisesOnceAfterAQuarterSecondOfStillness) {
 
 // A long press is a quarter second of stillness after the press. A slow frame (a busy machine)
 // brings the press with the records that follow it and a step that passed mostly before it: a
-// press that moves on within that frame, or one that came at its end, has not been held still.
+// press that moves on within that frame, or one that came at its end, has not been held still,
+// also where the pointer rested on the view before it.
 TEST_F(WidgetWindow, AFrameSlowerThanALongPressHoldsNoPressStillThatCameInIt) {
   struct Case {
     const char* name;
     std::vector<OGLTPoint> moves;  // after the press, in the press's frame
+    bool rested;                   // the pointer rested on the view, unpressed, before
   } cases[] = {
-      {"moved on in the frame of the press", {{30, 30}}},
-      {"moved on and back in the frame of the press", {{30, 30}, {20, 20}}},
-      {"pressed at the end of the frame", {}},
+      {"moved on in the frame of the press", {{30, 30}}, false},
+      {"moved on and back in the frame of the press", {{30, 30}, {20, 20}}, false},
+      {"pressed at the end of the frame", {}, false},
+      {"rested on the view, then pressed at the end of a frame", {}, true},
+      {"rested on the view, then pressed and moved on and back", {{30, 30}, {20, 20}}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     window = QELTestHeadlessWindow::make({400, 300});
     Ref<TestView> below = view({10, 10, 110, 110}, kQELViewLongPress), above = view({60, 60, 160, 160}, 0);
     window->frame();
+    if (c.rested) {
+      window->cursorEvent({20, 20});
+      window->frame(0.1f);
+    }
     window->cursorEvent({20, 20}, kOGLButtonLeft, kOGLActionPress);
     for (OGLTPoint move : c.moves) window->cursorEvent(move, kOGLButtonLeft, kOGLActionPress);
     window->frame(0.3f);

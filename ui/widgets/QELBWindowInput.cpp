@@ -129,13 +129,13 @@ void QELBWindow::makeCandidate(QELBView* view, const OGLTPoint& point) {
 }
 
 void QELBWindow::consumedBy(QELBView* view, const OGLTCursorEvent& c) {
-  if (candidate_.get() == view) {
-    if (c.action == kOGLActionRelease && !raised_) {
-      raised_ = true;
-      raise(view);
-    }
-  } else {
+  // A press starts the long press afresh, also on the view the pointer rested on (already the
+  // candidate): the time it rested unpressed is no time held.
+  if (candidate_.get() != view || cursorBeginsClick_) {
     makeCandidate(view, c.point);
+  } else if (c.action == kOGLActionRelease && !raised_) {
+    raised_ = true;
+    raise(view);
   }
 }
 
