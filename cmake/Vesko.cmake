@@ -16,8 +16,10 @@ if(VESKO_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# A sanitizer's report names functions, files and lines: line tables are all the debug information
+# it reads, and the fuller kind costs compile and link time on every file.
 if(VESKO_SANITIZE)
-  add_compile_options(-fsanitize=${VESKO_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_compile_options(-fsanitize=${VESKO_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined -g1)
   add_link_options(-fsanitize=${VESKO_SANITIZE})
 endif()
 
@@ -44,8 +46,13 @@ function(vesko_test name)
   # A test's own code is checks and waits on the code under test, which keeps its build's
   # optimisation: optimising the tests' GoogleTest expansions buys no run time worth the third of
   # their compile time it costs, and they are most of every build.
-  set(test_optimisation $<$<CONFIG:RelWithDebInfo>:-Og> $<$<CONFIG:Debug>:-O0>)
-  target_compile_options(${name} PRIVATE ${test_optimisation})
+  set(test_options $<$<CONFIG:RelWithDebInfo>:-Og> $<$<CONFIG:Debug>:-O0>)
+  # The fuzz targets steer by the coverage marks of the code they call; a test program's own
+  # checks are never fuzzed, and the marks only slow their compiling and running.
+  if(VESKO_FUZZ)
+    list(APPEND test_options -fno-sanitize=fuzzer-no-link)
+  endif()
+  target_compile_options(${name} PRIVATE ${test_options})
   # GoogleTest's header is a third of what a test file costs to compile: it is parsed once per
   # build, with the tests' own options, and every test file starts from that.
   if(NOT TARGET vesko_test_header)
@@ -53,7 +60,7 @@ function(vesko_test name)
     target_link_libraries(vesko_test_header PRIVATE vesko_options GTest::gtest)
     # Built as the test programs are: position independent as an executable, not as a library.
     set_target_properties(vesko_test_header PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-    target_compile_options(vesko_test_header PRIVATE ${test_optimisation}
+    target_compile_options(vesko_test_header PRIVATE ${test_options}
                            $<$<BOOL:${CMAKE_POSITION_INDEPENDENT_CODE}>:-fPIE>)
     target_precompile_headers(vesko_test_header PRIVATE <gtest/gtest.h>)
   endif()
