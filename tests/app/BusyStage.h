@@ -15,10 +15,8 @@ class BusyStage {
 public:
   BusyStage(size_t actors, uint32_t tickMs) {
     MRKCSubstrate* substrate = MRKCSubstrate::shared();
-    Ref<CTMCStage> stage =
-        CTMCStage::stageWithGuid({}, "ctm", {}, frame("{\"tick\": " + std::to_string(tickMs) + ", \"size\": 4}"));
-    if (!stage || !substrate->attach(stage.get(), false)) return;
-    processors_.push_back(stage);
+    // The actors first: a stage already ticking would have every actor attached so far answer
+    // each tick while the next one waits to attach, which under a sanitizer takes minutes.
     for (size_t n = 0; n < actors; ++n) {
       Ref<MRKBProcessor> actor = CTMFActorMake<DEMCTweeter>(
           {}, "chatter" + std::to_string(n), {},
@@ -27,6 +25,10 @@ public:
       if (!actor || !substrate->attach(actor.get(), false)) return;
       processors_.push_back(actor);
     }
+    Ref<CTMCStage> stage =
+        CTMCStage::stageWithGuid({}, "ctm", {}, frame("{\"tick\": " + std::to_string(tickMs) + ", \"size\": 4}"));
+    if (!stage || !substrate->attach(stage.get(), false)) return;
+    processors_.insert(processors_.begin(), stage);  // detached first, so the ticks stop first
     made_ = true;
   }
   ~BusyStage() {

@@ -24,6 +24,10 @@ using CraftedSettingsTest = WorkbenchFixture;
 // at all (a hang), not for the shipped program's time.
 constexpr std::chrono::seconds kEnding{kVSKTestSanitized ? 30 : 1};
 
+// The longest list of small numbers the reader holds (8 MiB of "0,"): the shipped program's time
+// is measured on it. A sanitizer's build measures no time and checks the same road on a tenth of it.
+constexpr size_t kZeros = kVSKTestSanitized ? 400000 : 4000000;
+
 std::string nestedZeros(int depth, size_t count) {
   std::string zeros = "0";
   for (size_t i = 1; i < count; ++i) zeros += ",0";
@@ -59,7 +63,7 @@ TEST_F(CraftedSettingsTest, EveryCraftedFileEndsInTimeAndTheKnownSettingsComeBac
       // the limit are refused as many are). The program keeps the list it does not know as it
       // read it, so a second start would read the same list again: the saved file read back
       // below, under the reader's own limits, shows what it would find.
-      {"zeros-within-the-limit", R"("crafted.zeros": [)" + nestedZeros(0, 4000000) + "]", nullptr, true, 1},
+      {"zeros-within-the-limit", R"("crafted.zeros": [)" + nestedZeros(0, kZeros) + "]", nullptr, true, 1},
       {"zeros-past-the-limit", R"("crafted.zeros": [)" + nestedZeros(0, (JSKCReader::maxLength + 1) / 2) + "]",
        "is larger than 8 MiB", false},
   };

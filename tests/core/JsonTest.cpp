@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -281,11 +282,23 @@ TEST_F(JsonFiles, WhatTheWriterWritesTheReaderReadsBack) {
 // from the file's size, before it is read; the writer never writes what the reader refuses.
 TEST_F(JsonFiles, ADocumentLargerThanTheReaderHoldsIsRefusedFromItsSize) {
   EXPECT_EQ(JSKCReader::maxLength, size_t{8} << 20);
+  // A list of zeros, then spaces to the exact length. The zeros are laid by copying those laid
+  // after themselves: a hundred megabytes ",0" at a time was most of this test's time under a
+  // sanitizer.
   auto zerosOf = [](size_t length) {
-    std::string text = "{\"zeros\":[0";
-    while (text.size() + 4 <= length) text += ",0";
-    text += "]}";
-    return text + std::string(length - text.size(), ' ');
+    const std::string head = "{\"zeros\":[0", tail = "]}";
+    const size_t pairs = (length - head.size() - tail.size()) / 2;  // ",0"
+    std::string text(length, ' ');
+    text.replace(0, head.size(), head);
+    char* const list = text.data() + head.size();
+    std::memcpy(list, ",0", 2);
+    for (size_t laid = 1; laid < pairs;) {
+      const size_t more = std::min(laid, pairs - laid);
+      std::memcpy(list + 2 * laid, list, 2 * more);
+      laid += more;
+    }
+    text.replace(head.size() + 2 * pairs, tail.size(), tail);
+    return text;
   };
   struct Case {
     const char* name;
