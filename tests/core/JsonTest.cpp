@@ -265,10 +265,10 @@ TEST_F(JsonFiles, WhatTheWriterWritesTheReaderReadsBack) {
     ASSERT_TRUE(JSKCWriter::writer()->writeToString(frame.get(), text));
     EXPECT_LE(text.size(), JSKCWriter::maxLength);
     EXPECT_LE(text.size(), 3 * c.text.size() + 1);
-    nlohmann::ordered_json original, written;
-    ASSERT_TRUE(JSKFParseOrdered(c.text, &original, JSKDuplicateKeys::refuse, nullptr));
+    // Each case is written compactly: the document written, compact again, is the same text.
+    nlohmann::ordered_json written;
     ASSERT_TRUE(JSKFParseOrdered(text, &written, JSKDuplicateKeys::refuse, nullptr));
-    EXPECT_TRUE(written == original) << "the document read back is not the one written";
+    EXPECT_TRUE(written.dump() == c.text) << "the document read back is not the one written";
   }
   // Small settings keep their layout of two spaces a level.
   Ref<JSKCFrame> small = JSKCReader::reader()->readFromString(R"({"ui.window": {"size": {"w": 640, "h": 480}}})");
