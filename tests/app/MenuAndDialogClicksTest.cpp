@@ -117,4 +117,39 @@ TEST_F(MenuAndDialogClicksTest, AClickTakenByAMenuOrADialogLeavesTheViewsBeneath
   EXPECT_EQ(program->waitForExit(), 0) << program->output();
 }
 
+// A click raises the view it lands on, also the view an earlier click raised, once a view opened
+// from "Views" has come over it: the expression view is clicked where the chunk viewer will not
+// cover it, the chunk viewer is opened over it, and a click there again brings the expression view
+// back to the front, over the chunk viewer's title.
+TEST_F(MenuAndDialogClicksTest, AClickRaisesItsViewAlsoAfterAViewOpenedFromTheMenuCameOverIt) {
+  Ref<JSKCFrame> seeded = JSKCFrame::frame();
+  storeView(*seeded, "ui.expression", {0, 30}, {640, 440});
+  writeConfig(*seeded);
+  ScreenRect window;
+  auto program = startDemo(&window);
+  ASSERT_FALSE(HasFailure());
+  ASSERT_EQ(window.w, 640);
+  ASSERT_EQ(window.h, 480);
+  // The expression view's body right of its "tick" line, above where the chunk viewer opens (its
+  // title bar at y 100 to 120, its title in the middle).
+  constexpr At kExpressionBody = {580, 90};
+  constexpr ScreenRect kChunkViewerTitle = {280, 104, 100, 12};
+  constexpr At kViews = {120, 13}, kChunkViewerEntry = {150, 72};
+  const std::vector<uint8_t> alone =
+      capture("raise-alone", &window, drawnAt(window, kExpressionBody.x, kExpressionBody.y));
+  ASSERT_TRUE(input(moveTo(kExpressionBody) + " sleep 0.02 click 1 sleep 0.15"));
+
+  ASSERT_TRUE(clickThrough(window, {{kViews.x, kViews.y}, {kChunkViewerEntry.x, kChunkViewerEntry.y}}));
+  auto opened = [&](const std::vector<uint8_t>& rgb) { return changedIn(rgb, alone, window, kChunkViewerTitle); };
+  const std::vector<uint8_t> covered = capture("raise-covered", &window, opened);
+  ASSERT_TRUE(opened(covered)) << "the chunk viewer did not open over the expression view";
+
+  ASSERT_TRUE(input(moveTo(kExpressionBody) + " sleep 0.02 click 1 sleep 0.02"));
+  auto raised = [&](const std::vector<uint8_t>& rgb) { return changedIn(rgb, covered, window, kChunkViewerTitle); };
+  EXPECT_TRUE(raised(capture("raise-again", &window, raised))) << "the click left the chunk viewer on top";
+
+  ASSERT_TRUE(program->signal(SIGTERM));
+  EXPECT_EQ(program->waitForExit(), 0) << program->output();
+}
+
 }  // namespace

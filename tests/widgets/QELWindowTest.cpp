@@ -176,6 +176,19 @@ TEST_F(WidgetWindow, AClickRaisesTheViewOnRelease) {
   EXPECT_EQ(window->candidate(), nullptr);
 }
 
+// Every click raises its view: one that a click raised before, and that another view has come
+// over since while the pointer stayed on it, comes up again.
+TEST_F(WidgetWindow, EveryClickRaisesItsViewAlsoOneAnEarlierClickRaised) {
+  Ref<TestView> first = view({10, 10, 110, 110}, 0);
+  window->frame();
+  window->click({20, 20});
+  Ref<TestView> second = view({60, 60, 160, 160}, 0);
+  window->frame();
+  ASSERT_EQ(window->childs().back().get(), second.get());
+  window->click({20, 20});
+  EXPECT_EQ(window->childs().back().get(), first.get());
+}
+
 TEST_F(WidgetWindow, ALongPressRaisesOnceAfterAQuarterSecondOfStillness) {
   Ref<TestView> below = view({10, 10, 110, 110}, kQELViewLongPress), above = view({60, 60, 160, 160}, 0);
   window->frame();
