@@ -181,6 +181,9 @@ class VSKCLabelingView : public ZRVBView, private VSKPLabelingViewOverlaySource 
     std::string sampleFolder;       // "" until the data folder is known
     Ref<LLKCObjectDeque> contours;  // the selected object's outline
     uint32_t outlineTicket = 0;     // of the latest outline asked for (an older one's report is stale)
+    // Saves run side by side, so their reports may come in another order: the latest save started,
+    // and the latest whose report was taken (an older one's report says nothing of the sample).
+    uint32_t saveTicket = 0, saveReported = 0;
     Ref<LLKCObjectList> sampleNames, labelNames;
     Ref<QELCDropbox> samples, labels;
     Ref<QELCSelector> objects;

@@ -154,8 +154,11 @@ bool VSKCLabelingView::saveSample(const Ref<VSKCImageSample>& sample, Ref<LLKCMe
   }
   // A data folder removed while the program runs comes back with the save into it.
   (void)remakeSampleFolder(folder);
-  // The completion names the sample saved: the view may show another by then.
-  if (onComplete) onComplete->setPayload(sample);
+  // The completion names the sample saved (the view may show another by then) and the save.
+  if (onComplete) {
+    onComplete->setPayload(sample);
+    (void)onComplete->details().storeUint(++record_.saveTicket, "ticket");
+  }
   Ref<VSKCOperationImageSampleSave> operation =
       VSKCOperationImageSampleSave::operationWithImageSample(sample, folder, record_.writer);
   if (operation) operation->setCause(cause);
@@ -281,31 +284,43 @@ void VSKCLabelingView::acceptNext() {
 
 void VSKCLabelingView::onCompleted(const LLKCMessage& message) {
   const bool saved = message.details().boolForKey("outcome", false);
-  if (saved) clearNotSaved();
+  // A save's report that comes after a later save's report says nothing of the sample: a failure
+  // said must not be cleared, nor a later outcome replaced, by an earlier save that ended last.
+  bool stale = false;
+  if (const uint64_t ticket = message.details().uintForKey("ticket", 0)) {
+    stale = ticket < record_.saveReported;
+    if (!stale) record_.saveReported = static_cast<uint32_t>(ticket);
+  }
+  if (saved && !stale) clearNotSaved();
   switch (message.tag()) {
     case kVSKLabelingLabelsLoadedTag:
       return onLabelsLoaded(message);
     case kVSKLabelingSavedTag:
+      if (stale) return;
       if (saved) setStatus("sample saved");
       else tellNotSaved(message);
       return;
     case kVSKLabelingAutoSavedTag:
-      if (!saved) return tellNotSaved(message);
-      tellAutoSaved(message);
+      if (!saved) {
+        if (!stale) tellNotSaved(message);
+        return;
+      }
+      if (!stale) tellAutoSaved(message);
       if (record_.autoNext) (void)poke(LLKCMessage::messageWithCode(kVSKLabelingNext));
       return;
     case kVSKLabelingSavedForNextTag:
       // A second "next" may have moved on already, the save having been done by then: one
       // "next" is one image.
       if (message.payloadAs<VSKCImageSample>() != record_.sample) return;
-      if (saved) return acceptNext();
-      tellNotSaved(message);
+      // A click while the file was written changed the sample again: "next" saves that first.
+      if (saved) return next();
+      if (!stale) tellNotSaved(message);
       return;
     case kVSKLabelingSavedForSwitchTag: {
       Ref<VSKCImageSample> incoming = std::move(record_.incoming);
       if (!incoming) return;
       if (saved) return replaceSample(std::move(incoming), record_.incomingIsLoaded);
-      tellNotSaved(message);
+      if (!stale) tellNotSaved(message);
       return;
     }
     case kVSKLabelingShownTag:

@@ -1093,6 +1093,72 @@ TEST_F(LabelingViewTest, AClickIsAnsweredWhileASaveWritesItsFile) {
   view->setSampleWriter({});
 }
 
+// A save's report can come after a later save's (an automatic save's report waits a little on the
+// window): the later save fails (the disk full) and says so, and the automatic save's success,
+// reported after it, leaves that failure said.
+TEST_F(LabelingViewTest, AnEarlierSaveReportedLastLeavesALaterFailureSaid) {
+  open(R"({"auto.save": true})");
+  dataFolder(folder.string());
+  struct Disk {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int written = 0;  // the first write lands, the disk is full for the rest
+  };
+  auto disk = std::make_shared<Disk>();
+  view->setSampleWriter(
+      [disk](const std::string& path, const std::vector<uint8_t>& bytes, VSKSampleFilePlacement placement) {
+        std::lock_guard lock(disk->mutex);
+        if (disk->written > 0) {
+          errno = ENOSPC;
+          return false;
+        }
+        const bool landed = VSKFSampleFileWriteAtomically(path, bytes, placement);
+        ++disk->written;
+        disk->changed.notify_all();
+        return landed;
+      });
+  showSample(segmentedFrame("late"));
+  {
+    std::unique_lock lock(disk->mutex);
+    ASSERT_TRUE(disk->changed.wait_for(lock, std::chrono::seconds(10), [&] { return disk->written == 1; }));
+  }
+  chooseLabel(4);
+  send(kVSKLabelingSave);
+  ASSERT_TRUE(window->pumpUntil([&] { return view->status().rfind("sample not saved", 0) == 0; })) << view->status();
+  const std::string failure = view->status();
+  EXPECT_FALSE(window->pumpUntil([&] { return view->status() != failure; }, std::chrono::milliseconds(500)))
+      << "the automatic save's report replaced the failure: " << view->status();
+  EXPECT_TRUE(view->state().messageBox->visible()) << "the failure's message is gone";
+  EXPECT_TRUE(view->state().sample->touched()) << "the label chosen is still to be saved";
+  view->setSampleWriter({});
+}
+
+// "next" saves a changed sample before it moves on: a click answered while that save writes the
+// file is saved as well before the view moves on, never dropped with the sample.
+TEST_F(LabelingViewTest, AClickWhileNextSavesIsSavedBeforeTheViewMovesOn) {
+  open("{}");
+  dataFolder(folder.string());
+  HeldWriter held;
+  view->setSampleWriter(held.writer());
+  showChangedSample("moving", 3);
+  send(kVSKLabelingNext);
+  ASSERT_TRUE(held.waitWriting(1));
+  window->click(at(4, 4));
+  held.allow(1);
+  auto writing = [&] {
+    std::lock_guard lock(held.mutex);
+    return held.writing;
+  };
+  ASSERT_TRUE(window->pumpUntil([&] { return writing() == 2 || !view->state().sample; }));
+  EXPECT_EQ(writing(), 2) << "the view moved on without saving the click";
+  held.allow(2);
+  ASSERT_TRUE(window->pumpUntil([&] { return view->state().waiting && !view->state().sample; })) << view->status();
+  Ref<VSKCImageSample> written = VSKCImageSample::sampleFromPath((folder / "qav" / "fovl" / "moving.bin").string());
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->superpixels()[0].mask, 1u) << "the click is in the file";
+  view->setSampleWriter({});
+}
+
 // "next" while a save writes the file saves the sample for next; a second "next" once that save
 // is done moves on and asks for one image, and the first one's save asks for none more.
 TEST_F(LabelingViewTest, ANextWhileASaveWritesAsksForOneImage) {
