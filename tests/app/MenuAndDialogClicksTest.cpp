@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,8 +36,31 @@ constexpr At kRest = {302, 421}, kAside = {300, 12};
 
 std::string moveTo(At at) { return " mousemove --window %1 " + std::to_string(at.x) + " " + std::to_string(at.y); }
 
+void storeView(JSKCFrame& config, const char* key, OGLTPoint position, OGLTSize size) {
+  Ref<JSKCFrame> view = JSKCFrame::frame();
+  (void)view->storeBool(true, "visible");
+  (void)OGL::storePoint(*view, position, "position");
+  (void)OGL::storeSize(*view, size, "size");
+  (void)config.store(view, key);
+}
+
 class MenuAndDialogClicksTest : public WorkbenchFixture {
 protected:
+  struct Placed {
+    const char* key;
+    OGLTPoint position;
+    OGLTSize size;
+  };
+  // The demonstration in its window of 640 x 480, with these views open where they are placed.
+  std::unique_ptr<WorkbenchProcess> startWithViews(std::initializer_list<Placed> views, ScreenRect* window) {
+    Ref<JSKCFrame> seeded = JSKCFrame::frame();
+    for (const Placed& view : views) storeView(*seeded, view.key, view.position, view.size);
+    writeConfig(*seeded);
+    auto program = startDemo(window);
+    EXPECT_EQ(window->w, 640);
+    EXPECT_EQ(window->h, 480);
+    return program;
+  }
   // A press and release at once where the pointer is moved to; then the hand goes over the
   // expression view and rests on it for a third of a second, trembling by a pixel.
   static bool clickAndMoveOn(At at) {
@@ -49,14 +74,6 @@ protected:
   }
 };
 
-void storeView(JSKCFrame& config, const char* key, OGLTPoint position, OGLTSize size) {
-  Ref<JSKCFrame> view = JSKCFrame::frame();
-  (void)view->storeBool(true, "visible");
-  (void)OGL::storePoint(*view, position, "position");
-  (void)OGL::storeSize(*view, size, "size");
-  (void)config.store(view, key);
-}
-
 // A click and what it shows (or removes) once taken.
 struct Click {
   At at;
@@ -66,15 +83,9 @@ struct Click {
 
 TEST_F(MenuAndDialogClicksTest, AClickTakenByAMenuOrADialogLeavesTheViewsBeneathInTheirOrder) {
   // The chunk viewer opens after the expression view, above it.
-  Ref<JSKCFrame> seeded = JSKCFrame::frame();
-  storeView(*seeded, "ui.expression", {0, 30}, {640, 440});
-  storeView(*seeded, "ui.gist", {380, 40}, {250, 150});
-  writeConfig(*seeded);
   ScreenRect window;
-  auto program = startDemo(&window);
+  auto program = startWithViews({{"ui.expression", {0, 30}, {640, 440}}, {"ui.gist", {380, 40}, {250, 150}}}, &window);
   ASSERT_FALSE(HasFailure());
-  ASSERT_EQ(window.w, 640);
-  ASSERT_EQ(window.h, 480);
   ASSERT_TRUE(hover(kAside.x, kAside.y));
   // The window with no menu and no dialog open, to tell when one shows or has gone.
   const std::vector<uint8_t> clear = capture("clicks-start", &window, drawnAt(window, kChunkClose.x, kChunkClose.y));
@@ -122,14 +133,9 @@ TEST_F(MenuAndDialogClicksTest, AClickTakenByAMenuOrADialogLeavesTheViewsBeneath
 // cover it, the chunk viewer is opened over it, and a click there again brings the expression view
 // back to the front, over the chunk viewer's title.
 TEST_F(MenuAndDialogClicksTest, AClickRaisesItsViewAlsoAfterAViewOpenedFromTheMenuCameOverIt) {
-  Ref<JSKCFrame> seeded = JSKCFrame::frame();
-  storeView(*seeded, "ui.expression", {0, 30}, {640, 440});
-  writeConfig(*seeded);
   ScreenRect window;
-  auto program = startDemo(&window);
+  auto program = startWithViews({{"ui.expression", {0, 30}, {640, 440}}}, &window);
   ASSERT_FALSE(HasFailure());
-  ASSERT_EQ(window.w, 640);
-  ASSERT_EQ(window.h, 480);
   // The expression view's body right of its "tick" line, above where the chunk viewer opens (its
   // title bar at y 100 to 120, its title in the middle).
   constexpr At kExpressionBody = {580, 90};
