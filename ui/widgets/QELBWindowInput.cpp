@@ -129,8 +129,9 @@ void QELBWindow::makeCandidate(QELBView* view, const OGLTPoint& point) {
 }
 
 void QELBWindow::consumedBy(QELBView* view, const OGLTCursorEvent& c) {
-  // A press starts the long press afresh, also on the view the pointer rested on (already the
-  // candidate): the time it rested unpressed is no time held.
+  // A press begins the click afresh, also on the view the pointer rested on (already the
+  // candidate): its release raises the view whatever an earlier click did, and the time the
+  // pointer rested unpressed is no time held for a long press.
   if (candidate_.get() != view || cursorBeginsClick_) {
     makeCandidate(view, c.point);
   } else if (c.action == kOGLActionRelease && !raised_) {
