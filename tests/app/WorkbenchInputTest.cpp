@@ -325,8 +325,9 @@ TEST_F(WorkbenchInputTest, TheWheelOverAMenuOpenedOverADialogScrollsNothingBenea
   (void)capture("input-wheel-over-menu-0", &window, drawnAt(window, 18, 13));
   ASSERT_EQ(window.w, 700);
   // The dialog's folder list below the open "Views" list, and that list's last entry, which none
-  // of the points below hovers.
-  const ScreenRect folders{146, 190, 100, 240}, viewsList{112, 164, 60, 12};
+  // of the points below hovers. The entry's part is the one clear of the dialog's border, which
+  // dims as the pointer leaves the dialog for "Views", a frame before the click opens the list.
+  const ScreenRect folders{146, 190, 100, 240}, viewsList{150, 164, 60, 12};
   auto clickUntilChanged = [&](int x, int y, const ScreenRect& area, const char* name) {
     const std::vector<uint8_t> before = WorkbenchGrab(window);
     auto changed = [&](const std::vector<uint8_t>& rgb) { return changedIn(rgb, before, window, area); };
