@@ -704,9 +704,14 @@ bool lightIn(const std::vector<uint8_t>& rgb, const ScreenRect& window, ScreenRe
   return false;
 }
 
+// The timeline paused, the chunk viewer opened from "Views" follows no tick and shows nothing,
+// though the stage runs; a click on a card then shows that card's chunk in it. The viewer lies
+// below the timeline, so the timeline raised by the click covers none of it.
 TEST_F(WorkbenchTest, AChunkPickedOnTheTimelineShowsInTheChunkViewer) {
-  // The timeline along the top, the chunk viewer's place below its first row of cards.
   Ref<JSKCFrame> seeded = JSKCFrame::frame();
+  Ref<JSKCFrame> size = JSKCFrame::frame();
+  (void)OGL::storeSize(*size, {640, 680}, "size");
+  (void)seeded->store(size, "ui.window");
   struct Place {
     const char* key;
     bool visible;
@@ -714,7 +719,7 @@ TEST_F(WorkbenchTest, AChunkPickedOnTheTimelineShowsInTheChunkViewer) {
     OGLTSize size;
   };
   for (const Place& place :
-       {Place{"ui.timeline", true, {10, 40}, {560, 300}}, Place{"ui.gist", false, {20, 180}, {600, 290}}}) {
+       {Place{"ui.timeline", true, {10, 40}, {560, 300}}, Place{"ui.gist", false, {20, 360}, {600, 300}}}) {
     Ref<JSKCFrame> frame = JSKCFrame::frame();
     (void)frame->storeBool(place.visible, "visible");
     (void)OGL::storePoint(*frame, place.position, "position");
@@ -726,17 +731,19 @@ TEST_F(WorkbenchTest, AChunkPickedOnTheTimelineShowsInTheChunkViewer) {
   ScreenRect window;
   auto program = startDemo(&window);
   ASSERT_FALSE(HasFailure());
+  ASSERT_EQ(window.h, 680);
   // The timeline shows the running stage's ticks: the frame of the first card.
   const ScreenRect cardFrame{60, 98, 460, 24};
   auto carded = [&](const std::vector<uint8_t>& rgb) { return lightIn(rgb, window, cardFrame); };
   const std::vector<uint8_t> before = capture("viewers-timeline", &window, carded);
   ASSERT_TRUE(carded(before));
-  // Commands > Wipe stops the stage, so the chunk viewer opened next (Views > Chunk viewer) has
-  // no tick to follow and shows nothing.
-  ASSERT_TRUE(clickThrough(window, {{78, 13}, {70, 90}}));  // Commands > Wipe
-  ASSERT_TRUE(program->waitForOutput("wiped")) << program->output();
-  ASSERT_TRUE(clickThrough(window, {{115, 13}, {140, 72}}));
-  const ScreenRect viewerTitle{260, 184, 120, 14}, viewerSurface{40, 210, 560, 230};
+  // The live button, fourth of six above the cards, pauses: its symbol changes.
+  const ScreenRect liveButton{290, 66, 20, 20};
+  ASSERT_TRUE(click(window, 300, 76));
+  auto paused = [&](const std::vector<uint8_t>& rgb) { return changedIn(rgb, before, window, liveButton); };
+  ASSERT_TRUE(paused(capture("viewers-timeline-paused", &window, paused)));
+  ASSERT_TRUE(clickThrough(window, {{115, 13}, {140, 72}}));  // Views > Chunk viewer
+  const ScreenRect viewerTitle{260, 364, 120, 14}, viewerSurface{40, 390, 560, 260};
   auto opened = [&](const std::vector<uint8_t>& rgb) { return changedIn(rgb, before, window, viewerTitle); };
   std::vector<uint8_t> empty = capture("viewers-chunk-viewer-empty", &window, opened);
   ASSERT_TRUE(opened(empty));
