@@ -184,15 +184,18 @@ protected:
   static bool click(const ScreenRect&, int x, int y) { return pointer(x, y, " click 1 sleep 0.15"); }
   // Clicks the points in turn (a menu bar's entry, a row of its list, a row of a sub-list), each
   // after the first once the window shows something new around it since the click before: a hand
-  // on a slow machine waits for the list that click opened.
+  // on a slow machine waits for the list that click opened. What the window shows before a click
+  // is taken once the pointer rests on its point, so that a view or dialog the pointer left,
+  // drawn unhovered, is not taken for the list.
   static bool clickThrough(const ScreenRect& window, std::initializer_list<std::array<int, 2>> points) {
     std::vector<uint8_t> before;
     for (const auto& [x, y] : points) {
       const ScreenRect around{x - 20, y - 5, 60, 10};
       auto shown = [&](const std::vector<uint8_t>& rgb) { return changedIn(rgb, before, window, around); };
       if (!before.empty() && !shown(WorkbenchGrabUntil(window, shown))) return false;
+      if (!hover(x, y)) return false;
       before = WorkbenchGrab(window);
-      if (before.empty() || !click(window, x, y)) return false;
+      if (before.empty() || !input("click 1 sleep 0.15")) return false;
     }
     return true;
   }
