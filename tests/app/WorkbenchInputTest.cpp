@@ -43,6 +43,16 @@ protected:
     if (!shows(shown)) (void)WorkbenchSavePNG(shown, window, std::string(VESKO_SCREENSHOT_DIR) + "/" + name + ".png");
     return shown;
   }
+  // A still click at the point, the pointer resting there first as a hand's does; true once the
+  // window shows a change in the area since the pointer came to rest (saved as name.png). What
+  // the pointer left, drawn unhovered, is in what the change is counted from.
+  bool clickUntilChanged(ScreenRect& window, int x, int y, const ScreenRect& area, const char* name) {
+    EXPECT_TRUE(xdotool(moveTo(x, y) + " sleep 0.15"));
+    const std::vector<uint8_t> before = WorkbenchGrab(window);
+    auto changed = [&](const std::vector<uint8_t>& rgb) { return changedIn(rgb, before, window, area); };
+    EXPECT_TRUE(xdotool("click 1"));
+    return changed(capture(name, &window, changed));
+  }
   // A click on the background, then time for the window to come to rest.
   static bool clickBackgroundAndRest() { return xdotool(moveTo(1470, 650) + " click 1 sleep 0.6"); }
   // One xdotool run on the window titled "vesko", its records sent without a pause between them.
@@ -194,12 +204,8 @@ TEST_F(WorkbenchInputTest, EscapeClosesAMenuOpenedOverADialogAndLeavesTheDialog)
   const Click vesko{18, 13, {20, 30, 40, 20}}, about{40, 54, middle}, commands{78, 13, {64, 30, 40, 20}},
       loadSolution{100, 32, dialog}, loadRecent{100, 76, {200, 70, 60, 20}};
   const std::string rest = moveTo(commands.x, commands.y);
-  // A still click, then the window once the click's part is drawn (against the window before).
   auto clickShown = [&](const Click& click, const std::string& name) {
-    const std::vector<uint8_t> before = WorkbenchGrab(window);
-    auto drawn = [&](const std::vector<uint8_t>& rgb) { return changedIn(rgb, before, window, click.shows); };
-    EXPECT_TRUE(xdotool(moveTo(click.x, click.y) + " click 1"));
-    EXPECT_TRUE(drawn(capture(name.c_str(), &window, drawn)));
+    EXPECT_TRUE(clickUntilChanged(window, click.x, click.y, click.shows, name.c_str()));
   };
   struct Case {
     const char* name;
@@ -285,16 +291,10 @@ TEST_F(WorkbenchInputTest, AMenuOpenedOverADialogTakesTheClicksOverIt) {
   // "Load recent" on the list, where the dialog lies beneath it, and where its list opens.
   const int recentX = 150, recentY = 72;
   const ScreenRect recentList{200, 66, 60, 12};
-  auto clickUntilChanged = [&](int x, int y, const ScreenRect& area, const char* name) {
-    const std::vector<uint8_t> before = WorkbenchGrab(window);
-    auto changed = [&](const std::vector<uint8_t>& rgb) { return changedIn(rgb, before, window, area); };
-    EXPECT_TRUE(xdotool(moveTo(x, y) + " click 1"));
-    return changed(capture(name, &window, changed));
-  };
-  ASSERT_TRUE(clickUntilChanged(78, 13, commandsList, "input-menu-over-dialog-1"));
-  ASSERT_TRUE(clickUntilChanged(100, 32, dialogTitle, "input-menu-over-dialog-2")) << "the pick dialog opens";
-  ASSERT_TRUE(clickUntilChanged(78, 13, commandsList, "input-menu-over-dialog-3"));
-  ASSERT_TRUE(clickUntilChanged(recentX, recentY, recentList, "input-menu-over-dialog-4"));
+  ASSERT_TRUE(clickUntilChanged(window, 78, 13, commandsList, "input-menu-over-dialog-1"));
+  ASSERT_TRUE(clickUntilChanged(window, 100, 32, dialogTitle, "input-menu-over-dialog-2")) << "the pick dialog opens";
+  ASSERT_TRUE(clickUntilChanged(window, 78, 13, commandsList, "input-menu-over-dialog-3"));
+  ASSERT_TRUE(clickUntilChanged(window, recentX, recentY, recentList, "input-menu-over-dialog-4"));
   ASSERT_TRUE(xdotool(moveTo(78, 13) + " sleep 0.6"));
   EXPECT_FALSE(inkIn(capture("input-menu-over-dialog-5", &window), secondRow))
       << "the click went to the dialog beneath";
@@ -328,15 +328,9 @@ TEST_F(WorkbenchInputTest, TheWheelOverAMenuOpenedOverADialogScrollsNothingBenea
   // of the points below hovers. The entry's part is the one clear of the dialog's border, which
   // dims as the pointer leaves the dialog for "Views", a frame before the click opens the list.
   const ScreenRect folders{146, 190, 100, 240}, viewsList{150, 164, 60, 12};
-  auto clickUntilChanged = [&](int x, int y, const ScreenRect& area, const char* name) {
-    const std::vector<uint8_t> before = WorkbenchGrab(window);
-    auto changed = [&](const std::vector<uint8_t>& rgb) { return changedIn(rgb, before, window, area); };
-    EXPECT_TRUE(xdotool(moveTo(x, y) + " click 1"));
-    return changed(capture(name, &window, changed));
-  };
-  ASSERT_TRUE(clickUntilChanged(78, 13, {64, 30, 40, 20}, "input-wheel-over-menu-1"));
-  ASSERT_TRUE(clickUntilChanged(100, 32, folders, "input-wheel-over-menu-2")) << "the pick dialog opens";
-  ASSERT_TRUE(clickUntilChanged(120, 13, viewsList, "input-wheel-over-menu-3")) << "the Views list opens";
+  ASSERT_TRUE(clickUntilChanged(window, 78, 13, {64, 30, 40, 20}, "input-wheel-over-menu-1"));
+  ASSERT_TRUE(clickUntilChanged(window, 100, 32, folders, "input-wheel-over-menu-2")) << "the pick dialog opens";
+  ASSERT_TRUE(clickUntilChanged(window, 120, 13, viewsList, "input-wheel-over-menu-3")) << "the Views list opens";
   const std::vector<uint8_t> before = WorkbenchGrab(window);
   // An entry, the separator, the list's left border, between the first two entries.
   const int points[][2] = {{150, 60}, {150, 100}, {107, 80}, {150, 45}};
