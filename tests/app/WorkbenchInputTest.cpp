@@ -38,7 +38,7 @@ protected:
   // never is.
   std::vector<uint8_t> afterStillClick(const ScreenRect& window, int x, int y, const char* name,
                                        const std::function<bool(const std::vector<uint8_t>&)>& shows) {
-    EXPECT_TRUE(xdotool(moveTo(x, y) + " click 1"));
+    EXPECT_TRUE(input(moveTo(x, y) + " click 1"));
     std::vector<uint8_t> shown = WorkbenchGrabUntil(window, shows);
     if (!shows(shown)) (void)WorkbenchSavePNG(shown, window, std::string(VESKO_SCREENSHOT_DIR) + "/" + name + ".png");
     return shown;
@@ -47,19 +47,14 @@ protected:
   // window shows a change in the area since the pointer came to rest (saved as name.png). What
   // the pointer left, drawn unhovered, is in what the change is counted from.
   bool clickUntilChanged(ScreenRect& window, int x, int y, const ScreenRect& area, const char* name) {
-    EXPECT_TRUE(xdotool(moveTo(x, y) + " sleep 0.15"));
+    EXPECT_TRUE(input(moveTo(x, y) + " sleep 0.15"));
     const std::vector<uint8_t> before = WorkbenchGrab(window);
     auto changed = [&](const std::vector<uint8_t>& rgb) { return changedIn(rgb, before, window, area); };
-    EXPECT_TRUE(xdotool("click 1"));
+    EXPECT_TRUE(input("click 1"));
     return changed(capture(name, &window, changed));
   }
   // A click on the background, then time for the window to come to rest.
-  static bool clickBackgroundAndRest() { return xdotool(moveTo(1470, 650) + " click 1 sleep 0.6"); }
-  // One xdotool run on the window titled "vesko", its records sent without a pause between them.
-  static bool xdotool(const std::string& records) {
-    const std::string command = "xdotool search --sync --name '^vesko$' windowfocus --sync " + records;
-    return std::system(command.c_str()) == 0;
-  }
+  static bool clickBackgroundAndRest() { return input(moveTo(1470, 650) + " click 1 sleep 0.6"); }
   static std::string moveTo(int x, int y) {
     return "mousemove --window %1 " + std::to_string(x) + " " + std::to_string(y);
   }
@@ -104,7 +99,7 @@ TEST_F(WorkbenchInputTest, AMenuChoiceMadeByStillClicksIsDrawn) {
     EXPECT_TRUE(aboutDrawn(afterStillClick(window, 40, 54, "input-about-missing", aboutDrawn)));
     // The about box goes with a click on its "Okay", 59 pixels below the window's middle (a click
     // elsewhere on it leaves it open).
-    ASSERT_TRUE(xdotool(moveTo(window.w / 2, window.h / 2 + 59) + " click 1"));
+    ASSERT_TRUE(input(moveTo(window.w / 2, window.h / 2 + 59) + " click 1"));
   }
   ASSERT_TRUE(program->signal(SIGTERM));
   ASSERT_EQ(program->waitForExit(), 0) << program->output();
@@ -122,7 +117,7 @@ TEST_F(WorkbenchInputTest, AFlickMovesAViewToWhereTheButtonWasReleased) {
     SCOPED_TRACE(testing::Message() << "flick of " << distance);
     const int x = static_cast<int>(at.x) + 50, y = static_cast<int>(at.y) + 10;  // on its title bar
     ASSERT_TRUE(clickBackgroundAndRest());
-    ASSERT_TRUE(xdotool(moveTo(x, y) + " sleep 0.15 mousedown 1 " + moveTo(x + distance, y) + " mouseup 1 sleep 0.3"));
+    ASSERT_TRUE(input(moveTo(x, y) + " sleep 0.15 mousedown 1 " + moveTo(x + distance, y) + " mouseup 1 sleep 0.3"));
     at.x += static_cast<float>(distance);
   }
   ASSERT_TRUE(program->signal(SIGTERM));
@@ -165,14 +160,14 @@ TEST_F(WorkbenchInputTest, EscapeClosesTheOpenMenuOrDialogWhereverThePointerIs) 
     ASSERT_TRUE(clickBackgroundAndRest());
     // What the window shows with the pointer resting where Escape will be pressed: the views
     // under the pointer are drawn hovered.
-    ASSERT_TRUE(xdotool(moveTo(c.restX, c.restY) + " sleep 0.6"));
+    ASSERT_TRUE(input(moveTo(c.restX, c.restY) + " sleep 0.6"));
     const std::vector<uint8_t> before = WorkbenchGrab(window);
     for (const Click& click : c.clicks) {
       auto drawn = [&](const std::vector<uint8_t>& rgb) { return changedIn(rgb, before, window, click.shows); };
-      ASSERT_TRUE(xdotool(moveTo(click.x, click.y) + " click 1"));
+      ASSERT_TRUE(input(moveTo(click.x, click.y) + " click 1"));
       ASSERT_TRUE(drawn(capture("input-escape-opened", &window, drawn)));
     }
-    ASSERT_TRUE(xdotool(moveTo(c.restX, c.restY) + " key Escape"));
+    ASSERT_TRUE(input(moveTo(c.restX, c.restY) + " key Escape"));
     const ScreenRect& shown = c.clicks.back().shows;
     auto closed = [&](const std::vector<uint8_t>& rgb) { return !changedIn(rgb, before, window, shown); };
     EXPECT_TRUE(closed(WorkbenchGrabUntil(window, closed, std::chrono::seconds(5))));
@@ -229,13 +224,13 @@ TEST_F(WorkbenchInputTest, EscapeClosesAMenuOpenedOverADialogAndLeavesTheDialog)
     if (c.walkUp) {
       const std::vector<uint8_t> atHome = WorkbenchGrab(window);
       auto walked = [&](const std::vector<uint8_t>& rgb) { return changedIn(rgb, atHome, window, folder); };
-      ASSERT_TRUE(xdotool(moveTo(upX, upY) + " sleep 0.2 click --repeat 2 --delay 90 1"));
+      ASSERT_TRUE(input(moveTo(upX, upY) + " sleep 0.2 click --repeat 2 --delay 90 1"));
       ASSERT_TRUE(walked(capture((name + "-walked").c_str(), &window, walked)));
     }
-    ASSERT_TRUE(xdotool(rest + " sleep 0.6"));
+    ASSERT_TRUE(input(rest + " sleep 0.6"));
     const std::vector<uint8_t> withDialog = WorkbenchGrab(window);
     for (const Click& click : c.menuClicks) clickShown(click, name + "-menu");
-    ASSERT_TRUE(xdotool(rest + " key Escape"));
+    ASSERT_TRUE(input(rest + " key Escape"));
     // The menu closes: what it covered comes back, and the dialog is as it was.
     auto menuClosed = [&](const std::vector<uint8_t>& rgb) {
       for (const Click& click : c.menuClicks)
@@ -249,7 +244,7 @@ TEST_F(WorkbenchInputTest, EscapeClosesAMenuOpenedOverADialogAndLeavesTheDialog)
     EXPECT_TRUE(menuClosed(afterEscape)) << "the menu stays open";
     EXPECT_FALSE(changedIn(afterEscape, withDialog, window, c.dialogShows)) << "the dialog changed or closed";
     // The next Escape closes the dialog.
-    ASSERT_TRUE(xdotool(rest + " key Escape"));
+    ASSERT_TRUE(input(rest + " key Escape"));
     auto dialogClosed = [&](const std::vector<uint8_t>& rgb) {
       return changedIn(rgb, withDialog, window, c.dialogShows);
     };
@@ -295,7 +290,7 @@ TEST_F(WorkbenchInputTest, AMenuOpenedOverADialogTakesTheClicksOverIt) {
   ASSERT_TRUE(clickUntilChanged(window, 100, 32, dialogTitle, "input-menu-over-dialog-2")) << "the pick dialog opens";
   ASSERT_TRUE(clickUntilChanged(window, 78, 13, commandsList, "input-menu-over-dialog-3"));
   ASSERT_TRUE(clickUntilChanged(window, recentX, recentY, recentList, "input-menu-over-dialog-4"));
-  ASSERT_TRUE(xdotool(moveTo(78, 13) + " sleep 0.6"));
+  ASSERT_TRUE(input(moveTo(78, 13) + " sleep 0.6"));
   EXPECT_FALSE(inkIn(capture("input-menu-over-dialog-5", &window), secondRow))
       << "the click went to the dialog beneath";
   ASSERT_TRUE(program->signal(SIGTERM));
@@ -338,13 +333,13 @@ TEST_F(WorkbenchInputTest, TheWheelOverAMenuOpenedOverADialogScrollsNothingBenea
     SCOPED_TRACE(testing::Message() << "the wheel at " << x << ", " << y);
     std::string turns = moveTo(x, y) + " sleep 0.1";
     for (int turn = 0; turn < 6; ++turn) turns += " click 5 sleep 0.03";
-    ASSERT_TRUE(xdotool(turns + " sleep 0.3"));
+    ASSERT_TRUE(input(turns + " sleep 0.3"));
     const std::vector<uint8_t> after = capture("input-wheel-over-menu-4", &window);
     EXPECT_FALSE(changedIn(after, before, window, folders)) << "the dialog's folder list scrolled";
     EXPECT_FALSE(changedIn(after, before, window, viewsList)) << "the menu closed";
   }
   // Beside the menu the wheel is the dialog's.
-  ASSERT_TRUE(xdotool(moveTo(196, 300) + " sleep 0.1 click 5 sleep 0.03 click 5"));
+  ASSERT_TRUE(input(moveTo(196, 300) + " sleep 0.1 click 5 sleep 0.03 click 5"));
   auto scrolled = [&](const std::vector<uint8_t>& rgb) { return changedIn(rgb, before, window, folders); };
   EXPECT_TRUE(scrolled(capture("input-wheel-over-menu-5", &window, scrolled)));
   ASSERT_TRUE(program->signal(SIGTERM));
@@ -374,9 +369,9 @@ TEST_F(WorkbenchInputTest, AMenuEntryWhoseDialogIsOpenBringsItToTheFront) {
     auto listDrawn = [&](const std::vector<uint8_t>& rgb) {
       return changedIn(rgb, before, window, {title.x, 30, 40, 20});
     };
-    EXPECT_TRUE(xdotool(moveTo(title.x, title.y) + " click 1"));
+    EXPECT_TRUE(input(moveTo(title.x, title.y) + " click 1"));
     EXPECT_TRUE(listDrawn(capture((name + "-menu").c_str(), &window, listDrawn)));
-    EXPECT_TRUE(xdotool(moveTo(entry.x, entry.y) + " click 1"));
+    EXPECT_TRUE(input(moveTo(entry.x, entry.y) + " click 1"));
     auto changed = [&](const std::vector<uint8_t>& rgb) { return changedIn(rgb, before, window, area); };
     return changed(capture(name.c_str(), &window, changed));
   };
