@@ -29,13 +29,6 @@ protected:
   };
   static Dialog dialogIn(const ScreenRect& window) { return {window.w / 2 - 220, window.h / 2 - 247}; }
 
-  static bool xdotool(const std::string& records) {
-    const std::string command = "xdotool search --sync --name '^vesko$' windowfocus --sync " + records;
-    return std::system(command.c_str()) == 0;
-  }
-  static std::string moveTo(int x, int y) {
-    return "mousemove --window %1 " + std::to_string(x) + " " + std::to_string(y);
-  }
   // Some pixel of the area is bright: text is drawn there.
   static bool inkIn(const std::vector<uint8_t>& rgb, const ScreenRect& window, const ScreenRect& area) {
     for (int y = area.y; y < area.y + area.h; ++y)
@@ -69,23 +62,17 @@ protected:
     (void)seeded->storeString(dataFolder, "data.path");
     writeConfig(*seeded);
   }
-  // A still click, then the window until the area changed from what it showed before.
-  std::vector<uint8_t> clickUntilChanged(ScreenRect* window, int x, int y, const ScreenRect& area, const char* name) {
-    const std::vector<uint8_t> before = WorkbenchGrab(*window);
-    EXPECT_TRUE(xdotool(moveTo(x, y) + " click 1"));
-    return capture(name, window, [&](const std::vector<uint8_t>& rgb) { return changedIn(rgb, before, *window, area); });
-  }
   // Commands > Reset data path, by still clicks; the window once the dialog's ".." row is drawn.
   std::vector<uint8_t> openDataDialog(ScreenRect* window, const char* name) {
-    (void)clickUntilChanged(window, 78, 13, {64, 30, 40, 20}, "folders-commands-menu");
+    EXPECT_TRUE(clickUntilChanged(window, 78, 13, {64, 30, 40, 20}, "folders-commands-menu"));
     const Dialog dialog = dialogIn(*window);
-    (void)clickUntilChanged(window, 100, 178, dialog.title(), name);
+    EXPECT_TRUE(clickUntilChanged(window, 100, 178, dialog.title(), name));
     return capture(name, window, [&](const std::vector<uint8_t>& rgb) { return inkIn(rgb, *window, dialog.upRow()); });
   }
   // "Select" of the dialog, then the window until the dialog is gone.
   void select(ScreenRect* window, const char* name) {
     const Dialog dialog = dialogIn(*window);
-    ASSERT_TRUE(xdotool(moveTo(dialog.selectX(), dialog.buttonsY()) + " click 1"));
+    ASSERT_TRUE(input(moveTo(dialog.selectX(), dialog.buttonsY()) + " click 1"));
     (void)capture(name, window, [&](const std::vector<uint8_t>& rgb) { return !inkIn(rgb, *window, dialog.upRow()); });
   }
   std::string savedDataPath() const { return config()->stringForLabel("data.path", ""); }
@@ -104,7 +91,7 @@ TEST_F(FolderDialogsTest, TheDataFolderDialogOpensAtTheDataFolderAndADoubleClick
   (void)capture("folders-at-rest", &window, drawnAt(window, 18, 13));
   (void)openDataDialog(&window, "folders-data-dialog");
   const Dialog dialog = dialogIn(window);
-  ASSERT_TRUE(xdotool(moveTo(dialog.upX(), dialog.upY()) + " sleep 0.2 click --repeat 2 --delay 90 1"));
+  ASSERT_TRUE(input(moveTo(dialog.upX(), dialog.upY()) + " sleep 0.2 click --repeat 2 --delay 90 1"));
   // The folder above is listed (its ".." row drawn again) before it is picked.
   (void)capture("folders-data-dialog-up", &window,
                 [&](const std::vector<uint8_t>& rgb) { return inkIn(rgb, window, dialog.upRow()); });
@@ -133,7 +120,7 @@ TEST_F(FolderDialogsTest, AGoneDataFolderIsAskedForWhereItWasAndItsDialogSaysWhy
   const int saidWhy = inkWidth(byItself, window, dialog.title()), plain = inkWidth(asked, window, dialog.title());
   EXPECT_GT(plain, 100) << "no title read";
   EXPECT_GT(saidWhy, plain + 40) << "the dialog that came up by itself says no more than the one asked for";
-  ASSERT_TRUE(xdotool(moveTo(dialog.cancelX(), dialog.buttonsY()) + " click 1"));
+  ASSERT_TRUE(input(moveTo(dialog.cancelX(), dialog.buttonsY()) + " click 1"));
   ASSERT_TRUE(program->signal(SIGTERM));
   ASSERT_EQ(program->waitForExit(), 0) << program->output();
   EXPECT_EQ(savedDataPath(), data.path() + "/a/b") << program->output();
@@ -166,7 +153,7 @@ TEST_F(FolderDialogsTest, TheSourceDialogOpensAtTheSourceOrWhereItWas) {
     ASSERT_TRUE(WorkbenchFindWindow("vesko", &window));
     (void)capture("folders-source-at-rest", &window, drawnAt(window, 757, 440));
     const Dialog dialog = dialogIn(window);
-    (void)clickUntilChanged(&window, 757, 440, dialog.title(), "folders-source-dialog");
+    EXPECT_TRUE(clickUntilChanged(&window, 757, 440, dialog.title(), "folders-source-dialog"));
     (void)capture("folders-source-dialog", &window,
                   [&](const std::vector<uint8_t>& rgb) { return inkIn(rgb, window, dialog.upRow()); });
     select(&window, "folders-source-picked");

@@ -34,8 +34,6 @@ constexpr ScreenRect kLoadItem = {60, 30, 60, 12}, kPickerEdge = {106, 100, 20, 
 // Where the pointer rests: over the expression view after a click, over no view before one.
 constexpr At kRest = {302, 421}, kAside = {300, 12};
 
-std::string moveTo(At at) { return " mousemove --window %1 " + std::to_string(at.x) + " " + std::to_string(at.y); }
-
 void storeView(JSKCFrame& config, const char* key, OGLTPoint position, OGLTSize size) {
   Ref<JSKCFrame> view = JSKCFrame::frame();
   (void)view->storeBool(true, "visible");
@@ -46,6 +44,8 @@ void storeView(JSKCFrame& config, const char* key, OGLTPoint position, OGLTSize 
 
 class MenuAndDialogClicksTest : public WorkbenchFixture {
 protected:
+  // A record that moves the pointer there, to follow other records.
+  static std::string pointerTo(At at) { return " " + moveTo(at.x, at.y); }
   struct Placed {
     const char* key;
     OGLTPoint position;
@@ -64,13 +64,13 @@ protected:
   // A press and release at once where the pointer is moved to; then the hand goes over the
   // expression view and rests on it for a third of a second, trembling by a pixel.
   static bool clickAndMoveOn(At at) {
-    std::string records = moveTo(at) + " sleep 0.02 click 1 sleep 0.02";
-    for (int step = 0; step < 16; ++step) records += moveTo({kRest.x + step % 2, kRest.y}) + " sleep 0.02";
+    std::string records = pointerTo(at) + " sleep 0.02 click 1 sleep 0.02";
+    for (int step = 0; step < 16; ++step) records += pointerTo({kRest.x + step % 2, kRest.y}) + " sleep 0.02";
     return input(records);
   }
   // The chunk viewer brought to the front by a click on its title bar, the pointer then aside.
   static bool chunkViewerToTheFront() {
-    return input(moveTo(kChunkGrip) + " sleep 0.02 click 1 sleep 0.02" + moveTo(kAside) + " sleep 0.15");
+    return input(pointerTo(kChunkGrip) + " sleep 0.02 click 1 sleep 0.02" + pointerTo(kAside) + " sleep 0.15");
   }
 };
 
@@ -143,14 +143,14 @@ TEST_F(MenuAndDialogClicksTest, AClickRaisesItsViewAlsoAfterAViewOpenedFromTheMe
   constexpr At kViews = {120, 13}, kChunkViewerEntry = {150, 72};
   const std::vector<uint8_t> alone =
       capture("raise-alone", &window, drawnAt(window, kExpressionBody.x, kExpressionBody.y));
-  ASSERT_TRUE(input(moveTo(kExpressionBody) + " sleep 0.02 click 1 sleep 0.15"));
+  ASSERT_TRUE(input(pointerTo(kExpressionBody) + " sleep 0.02 click 1 sleep 0.15"));
 
   ASSERT_TRUE(clickThrough(window, {{kViews.x, kViews.y}, {kChunkViewerEntry.x, kChunkViewerEntry.y}}));
   auto opened = [&](const std::vector<uint8_t>& rgb) { return changedIn(rgb, alone, window, kChunkViewerTitle); };
   const std::vector<uint8_t> covered = capture("raise-covered", &window, opened);
   ASSERT_TRUE(opened(covered)) << "the chunk viewer did not open over the expression view";
 
-  ASSERT_TRUE(input(moveTo(kExpressionBody) + " sleep 0.02 click 1 sleep 0.02"));
+  ASSERT_TRUE(input(pointerTo(kExpressionBody) + " sleep 0.02 click 1 sleep 0.02"));
   auto raised = [&](const std::vector<uint8_t>& rgb) { return changedIn(rgb, covered, window, kChunkViewerTitle); };
   EXPECT_TRUE(raised(capture("raise-again", &window, raised))) << "the click left the chunk viewer on top";
 

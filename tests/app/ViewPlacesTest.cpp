@@ -110,10 +110,12 @@ protected:
     (void)capture(name, window, drawnAt(*window, x, y));
     return program;
   }
-  // ≡ at the left of the view's title bar, and the entry once the menu is drawn, as a person sees it.
+  // ≡ at the left of the view's title bar, and the entry once the menu is drawn, as a person sees
+  // it: the menu counted from the window once the pointer rests on ≡, the view drawn hovered.
   bool chooseFromViewMenu(const ScreenRect& window, const OGLTRect& view, float entryY) {
+    if (!input(at(view.left + 10, view.top + 10) + " sleep 0.15")) return false;
     const std::vector<uint8_t> before = WorkbenchGrab(window);
-    if (!input(clickAt(view.left + 10, view.top + 10))) return false;
+    if (!input("click 1 sleep 0.3")) return false;
     const ScreenRect entry{static_cast<int>(view.left) + 4, static_cast<int>(entryY) - 6, 40, 12};
     auto drawn = [&](const std::vector<uint8_t>& rgb) { return changedIn(rgb, before, window, entry); };
     ScreenRect shown = window;

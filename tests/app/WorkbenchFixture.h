@@ -199,9 +199,23 @@ protected:
     }
     return true;
   }
+  // A still click at the point, the pointer resting there first as a hand's does; true once the
+  // window shows a change in the area since the pointer came to rest (saved as name.png). What
+  // the pointer left, drawn unhovered, is in what the change is counted from.
+  bool clickUntilChanged(ScreenRect* window, int x, int y, const ScreenRect& area, const char* name) {
+    EXPECT_TRUE(hover(x, y));
+    const std::vector<uint8_t> before = WorkbenchGrab(*window);
+    auto changed = [&](const std::vector<uint8_t>& rgb) { return changedIn(rgb, before, *window, area); };
+    EXPECT_TRUE(input("click 1"));
+    return changed(capture(name, window, changed));
+  }
   static bool hover(int x, int y) { return pointer(x, y, ""); }
   static bool pointer(int x, int y, const std::string& then) {
     return input("mousemove --window %1 " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.15" + then);
+  }
+  // The record that moves the pointer to a point of the window.
+  static std::string moveTo(int x, int y) {
+    return "mousemove --window %1 " + std::to_string(x) + " " + std::to_string(y);
   }
   // Real input records (xdotool commands, %1 naming the window) sent to the focused window.
   static bool input(const std::string& records) {

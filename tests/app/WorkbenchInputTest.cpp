@@ -43,21 +43,8 @@ protected:
     if (!shows(shown)) (void)WorkbenchSavePNG(shown, window, std::string(VESKO_SCREENSHOT_DIR) + "/" + name + ".png");
     return shown;
   }
-  // A still click at the point, the pointer resting there first as a hand's does; true once the
-  // window shows a change in the area since the pointer came to rest (saved as name.png). What
-  // the pointer left, drawn unhovered, is in what the change is counted from.
-  bool clickUntilChanged(ScreenRect& window, int x, int y, const ScreenRect& area, const char* name) {
-    EXPECT_TRUE(input(moveTo(x, y) + " sleep 0.15"));
-    const std::vector<uint8_t> before = WorkbenchGrab(window);
-    auto changed = [&](const std::vector<uint8_t>& rgb) { return changedIn(rgb, before, window, area); };
-    EXPECT_TRUE(input("click 1"));
-    return changed(capture(name, &window, changed));
-  }
   // A click on the background, then time for the window to come to rest.
   static bool clickBackgroundAndRest() { return input(moveTo(1470, 650) + " click 1 sleep 0.6"); }
-  static std::string moveTo(int x, int y) {
-    return "mousemove --window %1 " + std::to_string(x) + " " + std::to_string(y);
-  }
 };
 
 // A still click on each title of the menu bar, with the window at rest: its menu is drawn below
@@ -200,7 +187,7 @@ TEST_F(WorkbenchInputTest, EscapeClosesAMenuOpenedOverADialogAndLeavesTheDialog)
       loadSolution{100, 32, dialog}, loadRecent{100, 76, {200, 70, 60, 20}};
   const std::string rest = moveTo(commands.x, commands.y);
   auto clickShown = [&](const Click& click, const std::string& name) {
-    EXPECT_TRUE(clickUntilChanged(window, click.x, click.y, click.shows, name.c_str()));
+    EXPECT_TRUE(clickUntilChanged(&window, click.x, click.y, click.shows, name.c_str()));
   };
   struct Case {
     const char* name;
@@ -286,10 +273,10 @@ TEST_F(WorkbenchInputTest, AMenuOpenedOverADialogTakesTheClicksOverIt) {
   // "Load recent" on the list, where the dialog lies beneath it, and where its list opens.
   const int recentX = 150, recentY = 72;
   const ScreenRect recentList{200, 66, 60, 12};
-  ASSERT_TRUE(clickUntilChanged(window, 78, 13, commandsList, "input-menu-over-dialog-1"));
-  ASSERT_TRUE(clickUntilChanged(window, 100, 32, dialogTitle, "input-menu-over-dialog-2")) << "the pick dialog opens";
-  ASSERT_TRUE(clickUntilChanged(window, 78, 13, commandsList, "input-menu-over-dialog-3"));
-  ASSERT_TRUE(clickUntilChanged(window, recentX, recentY, recentList, "input-menu-over-dialog-4"));
+  ASSERT_TRUE(clickUntilChanged(&window, 78, 13, commandsList, "input-menu-over-dialog-1"));
+  ASSERT_TRUE(clickUntilChanged(&window, 100, 32, dialogTitle, "input-menu-over-dialog-2")) << "the pick dialog opens";
+  ASSERT_TRUE(clickUntilChanged(&window, 78, 13, commandsList, "input-menu-over-dialog-3"));
+  ASSERT_TRUE(clickUntilChanged(&window, recentX, recentY, recentList, "input-menu-over-dialog-4"));
   ASSERT_TRUE(input(moveTo(78, 13) + " sleep 0.6"));
   EXPECT_FALSE(inkIn(capture("input-menu-over-dialog-5", &window), secondRow))
       << "the click went to the dialog beneath";
@@ -323,9 +310,9 @@ TEST_F(WorkbenchInputTest, TheWheelOverAMenuOpenedOverADialogScrollsNothingBenea
   // of the points below hovers. The entry's part is the one clear of the dialog's border, which
   // dims as the pointer leaves the dialog for "Views", a frame before the click opens the list.
   const ScreenRect folders{146, 190, 100, 240}, viewsList{150, 164, 60, 12};
-  ASSERT_TRUE(clickUntilChanged(window, 78, 13, {64, 30, 40, 20}, "input-wheel-over-menu-1"));
-  ASSERT_TRUE(clickUntilChanged(window, 100, 32, folders, "input-wheel-over-menu-2")) << "the pick dialog opens";
-  ASSERT_TRUE(clickUntilChanged(window, 120, 13, viewsList, "input-wheel-over-menu-3")) << "the Views list opens";
+  ASSERT_TRUE(clickUntilChanged(&window, 78, 13, {64, 30, 40, 20}, "input-wheel-over-menu-1"));
+  ASSERT_TRUE(clickUntilChanged(&window, 100, 32, folders, "input-wheel-over-menu-2")) << "the pick dialog opens";
+  ASSERT_TRUE(clickUntilChanged(&window, 120, 13, viewsList, "input-wheel-over-menu-3")) << "the Views list opens";
   const std::vector<uint8_t> before = WorkbenchGrab(window);
   // An entry, the separator, the list's left border, between the first two entries.
   const int points[][2] = {{150, 60}, {150, 100}, {107, 80}, {150, 45}};
