@@ -211,7 +211,7 @@ protected:
   }
   static bool hover(int x, int y) { return pointer(x, y, ""); }
   static bool pointer(int x, int y, const std::string& then) {
-    return input("mousemove --window %1 " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.15" + then);
+    return input(moveTo(x, y) + " sleep 0.15" + then);
   }
   // The record that moves the pointer to a point of the window.
   static std::string moveTo(int x, int y) {
